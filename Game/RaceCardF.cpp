@@ -42,6 +42,17 @@ void DrawRunnerName(const vx::String& name, int32_t left, int32_t top, int32_t w
                        PubF::gDefaultColor, 3);
     }
 }
+
+// The rider shown for a gate: a player's horse whose record names no
+// jockey of the tables (its owner rides it in their own races) runs under
+// its owner's name, not under the bare language digit of no jockey.
+vx::String RiderName(int32_t gate)
+{
+    const vx::String rider = Runner(RunV::gRacUserJockeyName, gate);
+    if (PubF::Len(rider) <= 1 && Runner(RunV::gRacUserID, gate) > 0)
+        return Runner(RunV::gRacUserName, gate);
+    return rider;
+}
 }  // namespace
 
 int32_t RaceCardF::ChanceMarks(int32_t lChance) { return lChance >= 1 && lChance <= 5 ? 6 - lChance : 0; }
@@ -152,7 +163,7 @@ void RaceCardF::Draw_RaceCard()
             VexelEngine::GUI::DrawTexture(PubF::ARect(364, top + 5, 38, 38), vx::RefCast<VexelEngine::Object>(lFBTex[gate]),
                                           VexelEngine::ScaleMode_StretchToFill, true, 0.0f);
         const bool timed = lFBBestTime[gate] > 0;
-        DrawRunnerName(Runner(RunV::gRacUserJockeyName, gate), 410, top, timed ? 140 : 230);
+        DrawRunnerName(RiderName(gate), 410, top, timed ? 140 : 230);
         if (timed)
             PubF::DrawText(RunF::DispRacTime(lFBBestTime[gate], 2), 550, top, 96, 48, TxtF::gFont_08_1_2, kGold, base, 5);
         const int32_t marks = ChanceMarks(Runner(RunV::gRacHORChance, gate));

@@ -4,6 +4,7 @@
 #include "Game/AdmobF.h"
 #include "Game/ComHorseF.h"
 #include "Game/DataProcF.h"
+#include "Game/DateTime.h"
 #include "Game/GameEngine.h"
 #include "Game/HorseInfoF.h"
 #include "Game/LogoScrF.h"
@@ -39,6 +40,21 @@ vx::String WithCaret(const vx::String& text, float& blinkTime)
     if (!(blinkTime < 1000))
         blinkTime = 0;
     return text + (blinkTime < 500 ? "|" : " ");
+}
+
+vx::String HongKongTime(const vx::String& lLocalDate)
+{
+    const vx::String date = PubF::Left(lLocalDate, 19);
+    const DateTime local = PubF::StrToDate(date);
+    // StrToDate reads a damaged text as now: only a date it gives back as
+    // written was one.
+    if (PubF::Len(date) < 19 || PubF::DateToStr(local) != date)
+        return "";
+    const int64_t utcOffset = DateTime::Now().ticks - DateTime::UtcNow().ticks;
+    const int64_t hongKong = local.ticks - utcOffset + 8 * 3600 * DateTime::kTicksPerSecond;
+    if (hongKong < 0 || hongKong > DateTime::kMaxTicks)
+        return "";
+    return PubF::DateToStr(DateTime{hongKong});
 }
 
 vx::String InLanguage(const char* const (&texts)[4])

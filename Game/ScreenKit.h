@@ -88,6 +88,11 @@ vx::Ref<vx::ScriptObject> Picture(const char* name);
 // a second on blinkTime (milliseconds into the blink, advanced by the
 // frame's time).
 vx::String WithCaret(const vx::String& text, float& blinkTime);
+// A date text of the device's clock, in the form PubF.DateToStr writes,
+// on Hong Kong's clock (UTC+8, no summer time): the one clock every time
+// the game shows keeps to (the events screen says "HKT=GMT+8" over the
+// server's dates). Empty for a text not of that form.
+vx::String HongKongTime(const vx::String& lLocalDate);
 // One of a screen's own words, in the player's language: texts holds them
 // for English, Traditional Chinese, Japanese and Simplified Chinese (any
 // other language reads the English).

@@ -342,7 +342,7 @@ public:
     vx::String InputMemberID = "";
     VexelEngine::Rect InputMemberArea;
     // Press state.
-    VexelEngine::Vector2 lPressPos{-100, -100};
+    VexelEngine::Vector2 lPressPos{0, 0};
     bool lButtonUp = false;
     bool isPress = false;
     // Highlight times (ms).

@@ -267,18 +267,22 @@ void UserInfoF::OnGUI()
 
     VexelEngine::GUI::set_color(PubF::gDefaultColor);
 
-    // The hold-off runs down in every pass that takes no touch, whatever
-    // keeps the touch away: typing a member id outlasts it.
-    if (!DataProcF::gShowConnectBar && !MsgBoxF::gShowLoadingBar && MsgBoxF::gMessageMode == 0 && !lShowKeyboard &&
-        !(lRefreshTime > 0) && !(lTempRefreshTime > 0) && HorseInfoF::gPostStatus == 0 &&
-        New_ResultLogger::gFBLoginStatus == 0 && !(lPressHold > 0))
+    // Input while nothing blocks it and the hold-off has run out. The
+    // hold-off keeps its time while a request, a box, a scene change, a
+    // refresh wait or a social-network step blocks the screen; it runs
+    // down under the open keyboard too, which typing a member id outlasts,
+    // so that the tap after typing counts.
+    const bool blocked = DataProcF::gShowConnectBar || MsgBoxF::gShowLoadingBar || MsgBoxF::gMessageMode != 0 ||
+                         lRefreshTime > 0 || lTempRefreshTime > 0 || HorseInfoF::gPostStatus != 0 ||
+                         New_ResultLogger::gFBLoginStatus != 0;
+    if (!blocked && !lShowKeyboard && !(lPressHold > 0))
     {
         VexelEngine::GUI::set_color(ScreenKit::kWhite);
         if (!MouseDown())
             MouseUp();
         VexelEngine::GUI::set_color(PubF::gDefaultColor);
     }
-    else if (lPressHold > 0)
+    else if (!blocked && lPressHold > 0)
         lPressHold -= RunV::gTimeElapsed;
 
     if (RunV::gTimeElapsed > 0)

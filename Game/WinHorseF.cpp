@@ -2,7 +2,12 @@
 // initialiser and the script registration.
 #include "Game/WinHorseF.h"
 
+#include <string>
+
 #include "Game/HorseInfoF.h"
+#include "Game/Messages/KnockoutMessages.h"
+#include "Game/PubF.h"
+#include "Game/ScreenKit.h"
 
 void WinHorseF::NewSchedule(int32_t count)
 {
@@ -55,6 +60,30 @@ void WinHorseF::NoteRunPlace(int32_t lPlace)
             return;
         }
     gRunPlaces.push_back({(*gWHSNo)[k], gSelectRaceType, lPlace});
+}
+
+vx::String WinHorseF::RunPlaceText(int32_t lRaceType, int32_t lPlace)
+{
+    // English ordinals: 1st, 2nd, 3rd, 4th ... 11th, 12th, 13th, 21st.
+    const int32_t tens = lPlace % 100, units = lPlace % 10;
+    const char* suffix = tens >= 11 && tens <= 13 ? "th"
+                         : units == 1             ? "st"
+                         : units == 2             ? "nd"
+                         : units == 3             ? "rd"
+                                                  : "th";
+    const std::string n = std::to_string(lPlace);
+    const std::string english = n + suffix, chinese = "第" + n + "名", japanese = n + "着";
+    const char* const place[4] = {english.c_str(), chinese.c_str(), japanese.c_str(), chinese.c_str()};
+    // The words after the place: a stage's qualifiers go on and the rest
+    // are out; in the final the winner wins and the others keep a place.
+    static const char* const kThrough[4] = {"through", "晉級", "勝ち抜け", "晋级"};
+    static const char* const kOut[4] = {"out", "出局", "敗退", "出局"};
+    static const char* const kWinner[4] = {"winner", "冠軍", "優勝", "冠军"};
+    const vx::String shown = ScreenKit::InLanguage(place);
+    if (lRaceType == 4)
+        return lPlace == 1 ? shown + vx::String(" - ") + ScreenKit::InLanguage(kWinner) : shown;
+    const int32_t qualifiers = lRaceType >= 1 && lRaceType <= 3 ? messages::KnockoutRace::kQualifiers[lRaceType] : 0;
+    return shown + vx::String(" - ") + ScreenKit::InLanguage(lPlace <= qualifiers ? kThrough : kOut);
 }
 
 void WinHorseF::ClassInit()

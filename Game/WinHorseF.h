@@ -76,11 +76,16 @@ class WinHorseF : public VexelEngine::MonoBehaviour
     bool MouseDown();
     void MouseUp();
     void Draw_ButtonShrink();
-    // Stage button i of page 2 (1 registration, 2 to 5 the stages' races)
-    // can be used in the selected tournament's state s: registration only
-    // while it is open and no horse of the player's is in; a race's stage
-    // once reached, until the player's race of it has been run.
+    // Stage button i of page 2 (1 registration, 2 to 5 the stages) can be
+    // used in the selected tournament's state s: registration only while
+    // it is open and no horse of the player's is in; a stage once reached,
+    // for good (its races and groups stay open to look at).
     static bool StageLive(int32_t i, int32_t s);
+    // The player's own race of the stage (1 the opening race to 4 the
+    // final) in the selected tournament, when it has been run: it is not
+    // run again; its place is told in a notice instead. False when it has
+    // not been run.
+    static bool TellRunPlace(int32_t lRaceType);
 
     // --- Pages (WinHorseFPages.cpp) -----------------------------------------
     void Draw_Main();
@@ -88,6 +93,10 @@ class WinHorseF : public VexelEngine::MonoBehaviour
     void Draw_Schedule();
     void Draw_SemiGroups(bool lFirst);
     void Draw_RegisterHorse();
+    // Page 2's head: the registered-horse banner, or the tournament's name
+    // while no horse of the player's is in; beneath, the tournament's race
+    // and its winner's prize.
+    void Draw_TournamentHead();
 
     // The tournaments the button and light slots hold.
     static constexpr int32_t kTournamentSlots = 10;
@@ -126,8 +135,8 @@ class WinHorseF : public VexelEngine::MonoBehaviour
     // The player's own races run in this run of the game, whose results
     // the server accepted: by tournament number and race stage (1 the
     // opening race to 4 the final), the place the player's horse finished
-    // in. A stage whose race is run is over for the player: its row shows
-    // the place and no longer leads to the same race again.
+    // in. A stage whose race is run shows the place on its row, and the
+    // player's race of it is not run again.
     struct RunPlace
     {
         int32_t tournament, raceType, place;
@@ -140,6 +149,10 @@ class WinHorseF : public VexelEngine::MonoBehaviour
     // accepted: the chosen tournament's, of the stage asked for; a race
     // without the player's horse (0) notes nothing.
     static void NoteRunPlace(int32_t lPlace);
+    // A place in a stage's race as its row shows it: the place, and
+    // whether the horse goes on to the next stage or is out (the final's
+    // winner wins).
+    static vx::String RunPlaceText(int32_t lRaceType, int32_t lPlace);
 
 #define VX_WINHORSEF_DECLARE_NUMBER(name) static inline vx::Ref<vx::Array<int32_t>> name;
 #define VX_WINHORSEF_DECLARE_WIDE(name) static inline vx::Ref<vx::Array<int64_t>> name;

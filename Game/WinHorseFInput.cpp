@@ -29,7 +29,7 @@ bool WinHorseF::StageLive(int32_t i, int32_t s)
 {
     if (i == 1)
         return s == 1 && PubF::Len(winhorsef::At(gWHRegisterName, gSelectWinHorse)) == 0;
-    return s >= i && getRunPlace(gSelectWinHorse, i - 1) == 0;
+    return s >= i;
 }
 
 void WinHorseF::Init_Button()
@@ -151,6 +151,8 @@ void WinHorseF::MouseUp()
                 WinHorseRegister();
                 break;
             case 2:
+                if (TellRunPlace(1))
+                    break;
                 gSelectRaceType = 1;
                 gSelectRaceGroup = 0;
                 WinHorseRace();
@@ -166,6 +168,8 @@ void WinHorseF::MouseUp()
                 WinHorseSemi2Group();
                 break;
             default:
+                if (TellRunPlace(4))
+                    break;
                 gSelectRaceType = 4;
                 gSelectRaceGroup = 1;
                 WinHorseRace();
@@ -181,6 +185,13 @@ void WinHorseF::MouseUp()
         for (int32_t i = 1; i < tiles->Length(); ++i)
             if (up((*tiles)[i], (first ? "ButWinHorseSemi1" : "ButWinHorseSemi2") + std::to_string(i)))
             {
+                // The player's own group's race, once run, is not run again;
+                // another group's can be watched.
+                if (i == (first ? gSemi1Group : gSemi2Group) && TellRunPlace(first ? 2 : 3))
+                {
+                    finish();
+                    continue;
+                }
                 gSelectRaceType = first ? 2 : 3;
                 gSelectRaceGroup = i;
                 (first ? gSemi1LastSelect : gSemi2LastSelect) = i;

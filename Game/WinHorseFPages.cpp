@@ -6,6 +6,7 @@
 
 #include "Game/HorseInfoF.h"
 #include "Game/PubF.h"
+#include "Game/ScreenKit.h"
 #include "Game/TxtF.h"
 #include "Game/WinHorseF.h"
 #include "Game/WinHorseFSupport.h"
@@ -41,6 +42,21 @@ struct WinHorseStageRow
     const vx::Ref<vx::Array<vx::String>>* date;
 };
 
+// A tournament's race as the list shows it: 1600M (Turf).
+vx::String WinHorseRaceText(int32_t k)
+{
+    return PubF::CStr(At(WinHorseF::gWHSDistance, k)) + TxtF::TXT_Meter + vx::String(" (") +
+           (At(WinHorseF::gWHSLand, k) == 1 ? TxtF::TXT_GLand : TxtF::TXT_DLand) + vx::String(")");
+}
+
+// A stage's date to the minute, on Hong Kong's clock as every time the
+// game shows (marked so); a damaged date as far as it goes.
+vx::String WinHorseStageTime(const vx::String& date)
+{
+    const vx::String shown = ScreenKit::HongKongTime(date);
+    return PubF::Len(shown) == 0 ? PubF::Left(date, 16) : PubF::Left(shown, 16) + vx::String(" HKT");
+}
+
 void WinHorseBars()
 {
     HorseInfoF::DrawLogoBar();
@@ -75,6 +91,35 @@ void WinHorseF::Draw_RegisterHorse()
                    8, 8, 833, 37, TxtF::gFont_14_14, winhorsef::kRed, PubF::gDefaultColor, 4);
 }
 
+void WinHorseF::Draw_TournamentHead()
+{
+    const int32_t k = gSelectWinHorse;
+    const bool registered = PubF::Len(At(gWHRegisterName, k)) > 0;
+    const vx::String name = At(gWHSDesc, k);
+    if (registered)
+        Draw_RegisterHorse();
+    else
+        PubF::DrawText(name, 8, 8, 833, 37, TxtF::gFont_14_14, winhorsef::kRed, PubF::gDefaultColor, 4);
+    // Beneath: the race (its name too once the banner holds the top line)
+    // and what its winner takes home.
+    vx::String race = (registered ? name + vx::String("   ") : vx::String("")) + WinHorseRaceText(k);
+    const int64_t credits = At(gWHSGiftFinalCreditsNo1, k);
+    const int32_t coins = At(gWHSGiftFinalCoinNo1, k);
+    if (credits > 0 || coins > 0)
+    {
+        static const char* const kCredits[4] = {"Credits", "點數", "クレジット", "点数"};
+        static const char* const kDiamonds[4] = {"Diamonds", "鑽石", "ダイヤ", "钻石"};
+        vx::String prize;
+        if (credits > 0)
+            prize = PubF::CStr(credits) + vx::String(" ") + ScreenKit::InLanguage(kCredits);
+        if (coins > 0)
+            prize = prize + (credits > 0 ? vx::String(" + ") : vx::String("")) + PubF::CStr(coins) + vx::String(" ") +
+                    ScreenKit::InLanguage(kDiamonds);
+        race = race + vx::String("   ") + TxtF::TXT_Prize + vx::String(": ") + prize;
+    }
+    PubF::DrawText(race, 8, 47, 833, 34, TxtF::gFont_1_1, winhorsef::kWhite, PubF::gDefaultColor, 4);
+}
+
 void WinHorseF::Draw_List()
 {
     PubF::DrawSimpleTexture(TexWH_page1_bg_cut_1, 0, 0);
@@ -92,13 +137,18 @@ void WinHorseF::Draw_List()
     for (int32_t i = 1; i < winhorsef::ScheduleLength(); ++i)
     {
         const int32_t y = 53 + 46 * i;
-        const vx::String surface = vx::String("(") + (At(gWHSLand, i) == 1 ? TxtF::TXT_GLand : TxtF::TXT_DLand) +
-                                   vx::String(")");
         PubF::DrawText(PubF::CStr(At(gWHSNo, i)), 19, y, 50, 37, TxtF::gFont_1_1_2, winhorsef::kWhite, dim, 4);
         PubF::DrawText(At(gWHSDesc, i), 74, y, 312, 37, TxtF::gFont_1_1_2, winhorsef::kWhite, dim, 4);
-        PubF::DrawText(PubF::CStr(At(gWHSDistance, i)) + TxtF::TXT_Meter + vx::String(" ") + surface, 394, y, 177, 37,
-                       TxtF::gFont_1_1_2, winhorsef::kWhite, dim, 4);
-        PubF::DrawText(WinHorseStateWord(getWinHorseStatus(i)), 579, y, 149, 37, TxtF::gFont_1_1, winhorsef::kWhite, dim, 4);
+        PubF::DrawText(WinHorseRaceText(i), 394, y, 177, 37, TxtF::gFont_1_1_2, winhorsef::kWhite, dim, 4);
+        // A tournament the player has a horse in says so under its state:
+        // the horse's name, in yellow.
+        const vx::String entered = At(gWHRegisterName, i);
+        const int32_t lift = PubF::Len(entered) > 0 ? 8 : 0;
+        PubF::DrawText(WinHorseStateWord(getWinHorseStatus(i)), 579, y - lift, 149, 37, TxtF::gFont_1_1,
+                       winhorsef::kWhite, dim, 4);
+        if (lift > 0)
+            PubF::DrawText(PubF::Right(entered, PubF::Len(entered) - 1), 579, y + 17, 149, 20, TxtF::gFont_08_08,
+                           winhorsef::kYellow, dim, 4);
         PubF::DrawSimpleTexture(TexWH_page1_btn, 735, 50 + 46 * i);
     }
 }
@@ -111,7 +161,7 @@ void WinHorseF::Draw_Schedule()
     PubF::DrawSimpleTexture(TexWH_page2_bg_cut_3, 0, 524);
     WinHorseBars();
     PubF::DrawSimpleTexture(TexWH_btn_gift, 860, 75);
-    Draw_RegisterHorse();
+    Draw_TournamentHead();
     const int32_t k = gSelectWinHorse;
     const int32_t state = getWinHorseStatus(k);
     const WinHorseStageRow rows[] = {
@@ -138,13 +188,14 @@ void WinHorseF::Draw_Schedule()
         const VexelEngine::Color colour = on ? winhorsef::kWhite : winhorsef::kGrey;
         const int32_t top = 87 * (row - 1);
         PubF::DrawText(*r.label, 81, 102 + top, 230, 54, TxtF::gFont_14_14, colour, dim, 4);
-        PubF::DrawText(*r.caption + vx::String(":") + PubF::Left(At(*r.date, k), 16), 327, 104 + top, 455, 54,
+        PubF::DrawText(*r.caption + vx::String(":") + WinHorseStageTime(At(*r.date, k)), 327, 104 + top, 455, 54,
                        TxtF::gFont_1_1, colour, dim, 3);
-        // The place of the player's race of the stage, once it is run.
+        // The place of the player's race of the stage, once it is run, and
+        // whether the horse went on.
         const int32_t place = row >= 2 ? getRunPlace(k, row - 1) : 0;
         if (place > 0)
-            PubF::DrawText(TxtF::TXT_Rank + vx::String(" ") + PubF::CStr(place), 600, 102 + top, 170, 54,
-                           TxtF::gFont_14_14, winhorsef::kYellow, dim, 5);
+            PubF::DrawText(RunPlaceText(row - 1, place), 560, 102 + top, 210, 54, TxtF::gFont_14_14, winhorsef::kYellow,
+                           dim, 5);
     }
 }
 

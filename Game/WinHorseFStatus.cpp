@@ -61,6 +61,18 @@ int32_t WinHorseF::getWinHorseStatus(int32_t n)
     return 0;
 }
 
+bool WinHorseF::TellRunPlace(int32_t lRaceType)
+{
+    const int32_t place = getRunPlace(gSelectWinHorse, lRaceType);
+    if (place <= 0)
+        return false;
+    const vx::String* const stages[] = {&TxtF::TXT_WinHorseBegin, &TxtF::TXT_WinHorseSemi1, &TxtF::TXT_WinHorseSemi2,
+                                        &TxtF::TXT_WinHorseFinal};
+    const vx::String stage = lRaceType >= 1 && lRaceType <= 4 ? *stages[lRaceType - 1] : vx::String("");
+    MsgBoxF::ShowInfo(stage + vx::String(": ") + RunPlaceText(lRaceType, place));
+    return true;
+}
+
 void WinHorseF::WinHorseRace() { ScreenKit::StartRequest("W03"); }
 void WinHorseF::WinHorseSemi1Group() { ScreenKit::StartRequest("W05"); }
 void WinHorseF::WinHorseSemi2Group() { ScreenKit::StartRequest("W06"); }

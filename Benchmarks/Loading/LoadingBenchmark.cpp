@@ -56,7 +56,14 @@ struct RunningPlayer
             error = "cannot create a temporary folder";
             return;
         }
-        folder = pattern;
+        // The application folder's "Data", where the engine finds the
+        // built-in resources.
+        application = pattern;
+        folder = application + "/Data";
+        std::error_code failure;
+        if (!std::filesystem::create_directory(folder, failure))
+            error = "cannot create the data folder";
+        if (error.empty())
         {
             ScopedToolEngine engine;
             error = WriteDataFolder(folder);
@@ -65,7 +72,7 @@ struct RunningPlayer
         }
         RuntimeInitialize();
         InstallEngineAreas();
-        if (error.empty() && !(PlayerInitEngineNoGraphics(folder, folder) && PlayerInitEngineGraphics(true)))
+        if (error.empty() && !(PlayerInitEngineNoGraphics(folder, application) && PlayerInitEngineGraphics(true)))
             error = "the player refused the data folder";
         if (error.empty())
             PlayerLoadFirstLevel();
@@ -76,9 +83,10 @@ struct RunningPlayer
             PlayerCleanup(true, true);
         RuntimeCleanup();
         std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        std::filesystem::remove_all(application, ignored);
     }
 
+    std::string application;
     std::string folder;
     std::string error;
 };

@@ -71,6 +71,11 @@ struct Register
 // player's race.
 struct KnockoutRace
 {
+    // How many of each stage's races go on to the next stage, by stage:
+    // the first four of an opening race and of a first semi-final, the
+    // winner of a second semi-final; the final's places are its prizes.
+    static constexpr int kQualifiers[] = {0, 4, 4, 1, 0};
+
     static constexpr const char* kCode = "W03";
     struct Request
     {

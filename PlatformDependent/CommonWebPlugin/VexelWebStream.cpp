@@ -22,20 +22,11 @@ constexpr double kIdleSleepSeconds = 0.05;
 
 const char* const kCantParseHeader = "Invalid Vexel Web File (Can't parse header).";
 
-void InitializeCacheDownloadBuffers()
-{
-    CacheDownloadBuffers::StaticInitialize();
-}
-void DestroyCacheDownloadBuffers()
-{
-    CacheDownloadBuffers::StaticDestroy();
-}
-
 // The streams' threads take buffers from the pool and decompress into the
 // shared buffer: both are registered first, so that they are cleaned up
 // after the streams' clean-up has ended the threads.
-RegisterRuntimeInitializeAndCleanup s_DownloadBuffersRegistration(&InitializeCacheDownloadBuffers,
-                                                                  &DestroyCacheDownloadBuffers, 0);
+RegisterRuntimeInitializeAndCleanup s_DownloadBuffersRegistration(&CacheDownloadBuffers::StaticInitialize,
+                                                                  &CacheDownloadBuffers::StaticDestroy, 0);
 RegisterRuntimeInitializeAndCleanup s_LzmaBufferRegistration(nullptr, &CleanupLZMASharedBuffer, 0);
 RegisterRuntimeInitializeAndCleanup s_WebStreamsRegistration(&InitializeVexelWebStreams, &CleanupVexelWebStreams, 0);
 }

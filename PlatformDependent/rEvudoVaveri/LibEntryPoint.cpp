@@ -66,6 +66,17 @@ void StartFailed(const char* what)
 
 const PlayerSettings* Settings() { return GetPlayerSettingsPtr(); }
 
+// The engine finds the built-in resources in the bundle's "Data". A data
+// folder named on the command line comes with its own: serialized data
+// that names them is sent there instead.
+void UseBuiltinResourcesOfDataFolder(const std::string& dataFolder)
+{
+    const char* const kBuiltinResources = "library/vexel default resources";
+    PersistentManager& manager = GetPersistentManager();
+    manager.SetPathRemap(kBuiltinResources, std::string());
+    manager.SetPathRemap(kBuiltinResources, AppendPathName(dataFolder, "vexel default resources"));
+}
+
 InputManager* Input() { return static_cast<InputManager*>(GetManagerPtrFromContext(ManagerContext::kInputManager)); }
 
 void ProcessTouches(const std::vector<PlatformTouch>& touches, const std::vector<PlatformTouch>& all)
@@ -125,6 +136,8 @@ extern "C" bool VexelInitApplicationNoGraphics(const char* bundlePath)
         StartFailed("engine intialization failed");
         return false;
     }
+    if (!gDataFolder.empty())
+        UseBuiltinResourcesOfDataFolder(gDataFolder);
     gEngineRunning = true;
     InstallWebScriptingDelivery();
     GameCenter::InstallGameCenterCallbackDelivery();

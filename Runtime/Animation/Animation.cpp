@@ -100,7 +100,6 @@ void Animation::InitializeClass()
 {
     AnimationState::InitializeClass();
     AnimationManager::InitializeClass();
-    AnimationBinder::StaticInitialize();
     RegisterAllowNameConversion("Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics");
     RegisterAllowNameConversion("Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible");
 }
@@ -109,7 +108,6 @@ void Animation::CleanupClass()
 {
     AnimationState::CleanupClass();
     AnimationManager::CleanupClass();
-    AnimationBinder::StaticDestroy();
 }
 
 AnimationClip* Animation::GetClip() const { return m_Animation; }
@@ -966,7 +964,8 @@ void RegisterAnimationClasses()
                                     &AnimationClip::InitializeClass, nullptr, &AnimationClip::CleanupClass);
     RegisterInitializeClassCallback(Motion::kClassID, &Motion::RegisterClass, nullptr, nullptr, nullptr);
     RegisterAnimatorClass();
-    RegisterClass_Avatar();
+    // No scene of the game holds an avatar: code that makes avatars
+    // registers the class (RegisterClass_Avatar).
 }
 
 namespace

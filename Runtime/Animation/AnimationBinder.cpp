@@ -8,14 +8,22 @@
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/ScriptComponents.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Utilities/InitializeAndCleanup.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
 {
 AnimationBinder* gAnimationBinder = nullptr;
+
+// The binder lives from the runtime's start to its end; one asked for
+// outside the runtime is made on first use.
+RegisterRuntimeInitializeAndCleanup gAnimationBinderRegistration(AnimationBinder::StaticInitialize,
+                                                                 AnimationBinder::StaticDestroy, 0);
 
 constexpr int kGameObjectClassID = 1;
 constexpr int kTransformClassID = 4;
@@ -118,20 +126,9 @@ bool StillInScriptComponent(const BoundCurveDeprecated& bound)
 
 Vexel::Component* GetComponentWithScript(Vexel::GameObject& go, int classID, int script)
 {
-    for (int i = 0; i < go.GetComponentCount(); ++i)
-    {
-        Vexel::Component* component = go.GetComponentPtrAtIndex(i);
-        if (component == nullptr || !component->IsDerivedFrom(classID))
-            continue;
-        if (classID == kScriptClassID)
-        {
-            MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(component);
-            if (behaviour == nullptr || behaviour->GetScript().GetInstanceID() != script)
-                continue;
-        }
-        return component;
-    }
-    return nullptr;
+    const MonoScript* monoScript =
+        classID == kScriptClassID ? dynamic_cast<MonoScript*>(Object::IDToPointerNoThreadCheck(script)) : nullptr;
+    return Vexel::GetComponentWithScript(go, classID, monoScript);
 }
 
 uint32_t ElfHash(const char* text)

@@ -88,8 +88,8 @@ struct BoundCurveDeprecated
 
 uint32_t ElfHash(const char* text);
 
-// The first component of the class (and, for script components, of the
-// script, an instance id) on the game object.
+// GetComponentWithScript of the script components with the script given by
+// its instance id.
 Vexel::Component* GetComponentWithScript(Vexel::GameObject& go, int classID, int script);
 
 class AnimationBinder

@@ -42,7 +42,7 @@ struct GenericBinding
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        PPtr<Object> scriptReference(script);
+        PPtr<::Object> scriptReference(script);
         uint16_t storedClassID = static_cast<uint16_t>(classID);
         uint8_t storedCustomType = static_cast<uint8_t>(customType);
         uint8_t storedPPtrCurve = isPPtrCurve ? 1 : 0;
@@ -75,7 +75,7 @@ struct BoundCurve
     // The value's address for plain fields.
     void* targetPtr = nullptr;
     int targetType = kUnboundCurve;
-    Object* targetObject = nullptr;
+    ::Object* targetObject = nullptr;
     // Chosen by the handler's BindValue.
     uint32_t boundValue = 0;
     class IAnimationBinding* customBinding = nullptr;
@@ -91,8 +91,8 @@ public:
     virtual int GetPPtrValue(const BoundCurve&) const { return 0; }
     virtual bool GenerateBinding(const std::string& attribute, bool pptrCurve, GenericBinding& outBinding) const = 0;
     // The kind of value bound (kBindFloatValue, a class id, kUnbound).
-    virtual int BindValue(Object& target, const GenericBinding& binding, BoundCurve& outBound) const = 0;
-    virtual std::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const { return std::string(); }
+    virtual int BindValue(::Object& target, const GenericBinding& binding, BoundCurve& outBound) const = 0;
+    virtual std::string SerializedPropertyPathToCurveAttribute(::Object&, const char*) const { return std::string(); }
     virtual std::string CurveAttributeToSerializedPath(const BoundCurve&) const { return std::string(); }
 };
 

@@ -27,14 +27,6 @@ constexpr int kObjectTableBuckets = 131072;
 constexpr int kInitialInstanceID = -10;
 constexpr int kManagersLoadedInstanceID = -10000;
 
-struct RegisterClassCallbackStruct
-{
-    Object::ClassCallback* registerClass;
-    Object::ClassCallback* initializeClass;
-    Object::ClassCallback* postInitializeClass;
-    Object::ClassCallback* cleanupClass;
-};
-
 typedef std::map<int, Object::RTTI> RTTIMap;
 typedef std::map<const char*, int, smaller_cstring> StringToClassIDMap;
 
@@ -138,7 +130,9 @@ void Object::SetHideFlags(int flags)
 
 void Object::StaticInitialize()
 {
-    ms_IDToPointer = VX_NEW(InstanceIdToObjectPtrHashMap, kMemBaseObject)(kObjectTableBuckets);
+    // The library sizes a table by the entries it is to hold before it
+    // grows, which is under half its buckets.
+    ms_IDToPointer = VX_NEW(InstanceIdToObjectPtrHashMap, kMemBaseObject)(kObjectTableBuckets / 2 - 1);
     ms_IDToPointer->set_empty_key(-1);
     ms_IDToPointer->set_deleted_key(-2);
     for (std::atomic<int>& count : gObjectsByClass)
@@ -168,15 +162,13 @@ bool Object::InsertObjectInMap(Object* object, int instanceID, int classID)
     if (ms_IDToPointer == nullptr)
         return false;
     ms_IDToPointer->resize(ms_IDToPointer->size() + 1);
-    // An id already in use keeps its object; entering a second object would
-    // later let destroying either one remove the other's entry.
-    if (ms_IDToPointer->insert(std::make_pair(instanceID, object)).second)
-    {
-        CountObjectOfClass(classID, 1);
-        return true;
-    }
-    ErrorString(Format("Instance id %d is already in use by another object; the object is not entered", instanceID));
-    return false;
+    // An id already in use keeps its object, and says nothing: the caller
+    // learns it from the result. Destroying the object left out then
+    // leaves the entry alone (EraseObjectFromMap).
+    if (!ms_IDToPointer->insert(std::make_pair(instanceID, object)).second)
+        return false;
+    CountObjectOfClass(classID, 1);
+    return true;
 }
 
 void Object::EraseObjectFromMap(Object* object)
@@ -637,6 +629,13 @@ void Object::InitializeAllClasses()
             ms_IsDerivedFromBitMap[bit >> 5] |= 1u << (bit & 31);
         }
     }
+}
+
+const RegisterClassCallbackStruct* Object::GetClassCallbacks(int classID)
+{
+    if (gClassCallbacks == nullptr || classID < 0 || static_cast<size_t>(classID) >= gClassCallbacks->size())
+        return nullptr;
+    return &(*gClassCallbacks)[classID];
 }
 
 void Object::CallInitializeClass() { CallClassHooks(&RegisterClassCallbackStruct::initializeClass); }

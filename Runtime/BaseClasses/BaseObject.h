@@ -62,6 +62,16 @@ struct smaller_cstring
     bool operator()(const char* a, const char* b) const;
 };
 
+// The class-level hooks of one class id, each none when the class has none.
+struct RegisterClassCallbackStruct
+{
+    typedef void ClassCallback();
+    ClassCallback* registerClass;
+    ClassCallback* initializeClass;
+    ClassCallback* postInitializeClass;
+    ClassCallback* cleanupClass;
+};
+
 class Object
 {
 public:
@@ -204,6 +214,9 @@ public:
     static void CallInitializeClass();
     static void CallPostInitializeClass();
     static void CleanupAllClasses();
+    // The hooks recorded for a class id, or null when the class-callback
+    // table has no slot for it.
+    static const RegisterClassCallbackStruct* GetClassCallbacks(int classID);
     static RTTI* ClassIDToRTTI(int classID);
     static const std::string& ClassIDToString(int classID);
     static int StringToClassID(const char* name);

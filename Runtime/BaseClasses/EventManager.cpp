@@ -1,34 +1,30 @@
 // The event manager: pooled event entries and the chain operations.
 #include "Runtime/BaseClasses/EventManager.h"
 
+#include <cstdlib>
+
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 
 namespace
 {
 EventManager* gEventManager = nullptr;
 
-// The pool hands out entries from blocks of this many bytes.
-constexpr size_t kBlockBytes = 4096;
+// The pool hands out entries from bubbles of this many bytes.
+constexpr int kBubbleBytes = 4096;
 
 RegisterRuntimeInitializeAndCleanup gEventManagerRegistration(EventManager::StaticInitialize, EventManager::StaticDestroy, 0);
 }
 
-struct EventManager::Block
-{
-    static constexpr size_t kEntries = (kBlockBytes - sizeof(Block*)) / sizeof(EventEntry);
-    Block* next;
-    EventEntry entries[kEntries];
-};
-
 void EventManager::StaticInitialize()
 {
     if (gEventManager == nullptr)
-        gEventManager = new EventManager();
+        gEventManager = VX_NEW(EventManager, kMemManager)();
 }
 
 void EventManager::StaticDestroy()
 {
-    delete gEventManager;
+    VX_DELETE(gEventManager, kMemManager);
     gEventManager = nullptr;
 }
 
@@ -37,39 +33,26 @@ EventManager& GetEventManager()
     return *gEventManager;
 }
 
-EventManager::~EventManager()
+EventManager::EventManager()
+    : m_Pool(false, "EventManager", static_cast<int>(sizeof(EventEntry)), kBubbleBytes, kMemPoolAlloc)
 {
-    while (m_Blocks != nullptr)
-    {
-        Block* next = m_Blocks->next;
-        delete m_Blocks;
-        m_Blocks = next;
-    }
 }
 
 EventManager::EventEntry* EventManager::Allocate()
 {
-    if (m_FreeList == nullptr)
-    {
-        Block* block = new Block;
-        block->next = m_Blocks;
-        m_Blocks = block;
-        for (EventEntry& entry : block->entries)
-        {
-            entry.next = m_FreeList;
-            m_FreeList = &entry;
-        }
-    }
-    EventEntry* entry = m_FreeList;
-    m_FreeList = entry->next;
+    // The pool and the memory manager have reported it: a subscription that
+    // silently went missing would leave its holder a pointer past the
+    // sender's deletion.
+    EventEntry* entry = static_cast<EventEntry*>(m_Pool.Allocate());
+    if (entry == nullptr)
+        abort();
     ++m_LiveEntries;
     return entry;
 }
 
 void EventManager::Free(EventEntry* entry)
 {
-    entry->next = m_FreeList;
-    m_FreeList = entry;
+    m_Pool.Deallocate(entry);
     --m_LiveEntries;
 }
 

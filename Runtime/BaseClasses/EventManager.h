@@ -3,12 +3,15 @@
 // chain with an event code. Code 2 means the object is being deleted, so
 // holders of raw pointers to it can let go; the chain is freed right after.
 //
-// Entries are fixed-size records from the event manager's own pool, so
-// subscribing many objects does not go through the general heap. The most
+// Entries are fixed-size records of the event manager's memory pool
+// (kMemPoolAlloc, 4096-byte bubbles), so subscribing many objects does not
+// go through the general heap. The most
 // recent subscription is called first.
 #pragma once
 
 #include <cstddef>
+
+#include "Runtime/Allocator/MemoryPool.h"
 
 class Object;
 
@@ -51,8 +54,8 @@ public:
     // Entries drawn from the pool and not yet returned.
     size_t GetLiveEntryCount() const { return m_LiveEntries; }
 
-    EventManager() = default;
-    ~EventManager();
+    EventManager();
+    ~EventManager() = default;
     EventManager(const EventManager&) = delete;
     EventManager& operator=(const EventManager&) = delete;
 
@@ -62,9 +65,7 @@ private:
     void Release(EventEntry* entry);
     void FreeRemovedEntries();
 
-    struct Block;
-    Block* m_Blocks = nullptr;
-    EventEntry* m_FreeList = nullptr;
+    MemoryPool m_Pool;
     size_t m_LiveEntries = 0;
     int m_InvokeDepth = 0;
     EventEntry* m_RemovedDuringInvoke = nullptr;

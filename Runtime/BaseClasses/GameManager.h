@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 class GameManager : public Object
 {
@@ -19,8 +20,16 @@ public:
 class GlobalGameManager : public GameManager
 {
     VX_DECLARE_OBJECT(GlobalGameManager, GameManager, 6, true)
+    VX_DECLARE_TRANSFER_REDIRECTS(GlobalGameManager)
 public:
     GlobalGameManager(MemLabelId label, ObjectCreationMode mode) : GameManager(label, mode) {}
+    // No fields of its own; a manager without its own transfer is
+    // described as one.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+    }
     // A manager is named after its class.
     const char* GetName() const override { return GetClassName().c_str(); }
 };
@@ -28,7 +37,13 @@ public:
 class LevelGameManager : public GameManager
 {
     VX_DECLARE_OBJECT(LevelGameManager, GameManager, 3, true)
+    VX_DECLARE_TRANSFER_REDIRECTS(LevelGameManager)
 public:
     LevelGameManager(MemLabelId label, ObjectCreationMode mode) : GameManager(label, mode) {}
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        Super::Transfer(transfer);
+    }
     const char* GetName() const override { return GetClassName().c_str(); }
 };

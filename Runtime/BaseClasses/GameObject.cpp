@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Interfaces/IRectTransforms.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -20,29 +23,6 @@ MessageForwarders* gRegisteredForwarders = nullptr;
 
 constexpr int kTransformClassID = 4;
 constexpr int kRectTransformClassID = 224;
-
-// Class ids that choose an awake group, in group order; everything else
-// goes to group 2.
-constexpr int kRigidbodyClassID = 54;
-constexpr int kCanvasClassID = 223;
-constexpr int kAnimatorClassID = 95;
-constexpr int kTerrainDataClassID = 156;
-constexpr int kScriptClassID = 114;
-
-int AwakeGroupOf(const Object& object)
-{
-    if (object.IsDerivedFrom(kRigidbodyClassID))
-        return 0;
-    if (object.IsDerivedFrom(kCanvasClassID))
-        return 1;
-    if (object.IsDerivedFrom(kAnimatorClassID))
-        return 3;
-    if (object.IsDerivedFrom(kTerrainDataClassID))
-        return 4;
-    if (object.IsDerivedFrom(kScriptClassID))
-        return 5;
-    return 2;
-}
 
 // An error about a loaded object, with the object as context.
 void LogLoadError(const Object& context, const std::string& message)
@@ -61,21 +41,6 @@ void GrowRegisteredForwarders(int classID)
 } // namespace
 
 MessageHandler* GameObject::ms_MessageHandler = nullptr;
-
-// --- awake queue ---
-
-void ActivationAwakeQueue::Add(Object& object)
-{
-    m_Groups[AwakeGroupOf(object)].push_back(object.GetInstanceID());
-}
-
-void ActivationAwakeQueue::AwakeFromLoad(AwakeFromLoadMode mode)
-{
-    for (const std::vector<int>& group : m_Groups)
-        for (int instanceID : group)
-            if (Object* object = Object::IDToPointerNoThreadCheck(instanceID))
-                object->AwakeFromLoad(mode);
-}
 
 // --- Component ---
 
@@ -232,12 +197,12 @@ void GameObject::TransformParentHasChanged()
 
 void GameObject::ActivateAwakeRecursively(DeactivateOperation operation)
 {
-    ActivationAwakeQueue queue;
+    AwakeFromLoadQueue queue(kMemTempAlloc);
     ActivateAwakeRecursivelyInternal(operation, queue);
     queue.AwakeFromLoad(kActivateAwakeFromLoad);
 }
 
-void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation, ActivationAwakeQueue& queue)
+void GameObject::ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue)
 {
     if (m_IsActivating)
     {
@@ -443,13 +408,11 @@ void GameObject::EnsureUniqueTransform(bool laterWins, bool includePersistent)
     {
         DebugStringToFile("Transform component could not be found on game object. Adding one!", 0, "", __LINE__,
                           kLogModeError, GetInstanceID());
-        Transform* added = static_cast<Transform*>(
-            Object::Produce(kTransformClassID, 0, GetMemoryLabel(), kCreateObjectDefault));
-        added->Reset();
-        AddComponentInternal(added);
-        chosenIndex = GetComponentCount() - 1;
+        // Added as any transform is, which puts it first already.
+        Component* added = AddComponentUnchecked(*this, kTransformClassID, nullptr, nullptr, nullptr);
+        chosenIndex = added != nullptr ? GetComponentIndex(added) : 0;
     }
-    if (chosenIndex != 0)
+    if (chosenIndex > 0)
     {
         std::swap(m_Component[0], m_Component[chosenIndex]);
         RaiseMessageReceiversEpoch();
@@ -539,8 +502,10 @@ void MergeTransformComponents(Transform& source, Transform& target, bool copyVal
 
     if (copyValues)
     {
-        // A rect transform's anchored position belongs to the UI library,
-        // which is not part of this build.
+        // A rect transform's anchored position belongs to the UI module.
+        if (target.GetClassID() == kRectTransformClassID)
+            if (IRectTransforms* rectTransforms = GetIRectTransforms())
+                rectTransforms->SetAnchoredPosition(target, Vector2f(position.x, position.y));
         target.m_LocalPosition = position;
         target.m_LocalRotation = rotation;
         target.m_LocalScale = scale;

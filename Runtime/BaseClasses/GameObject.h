@@ -14,6 +14,8 @@
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Utilities/LinkedList.h"
 
+class AwakeFromLoadQueue;
+
 namespace Vexel
 {
 class GameObject;
@@ -36,20 +38,6 @@ enum SupportedMessages
     kHasOnAnimatorMove = 64,
     kHasOnAnimatorIK = 128,
     kHasCollision2D = 256,
-};
-
-// The objects an activation walk wakes, awoken after the walk in groups:
-// rigid bodies, canvases, everything else, animators, terrain data, then
-// script components; each group in the order the walk queued it.
-class ActivationAwakeQueue
-{
-public:
-    void Add(Object& object);
-    void AwakeFromLoad(AwakeFromLoadMode mode);
-
-private:
-    static constexpr int kGroupCount = 6;
-    std::vector<int> m_Groups[kGroupCount];
 };
 
 class Component : public EditorExtension
@@ -107,7 +95,7 @@ public:
         int classID;
         ImmediatePtr<Component> component;
 
-        static const char* GetTypeString() { return "ComponentPair"; }
+        static const char* GetTypeString() { return "pair"; }
         template <class TransferFunction>
         void Transfer(TransferFunction& transfer)
         {
@@ -136,7 +124,9 @@ public:
     void Activate();
     void Deactivate(DeactivateOperation operation);
     void ActivateAwakeRecursively(DeactivateOperation operation = kNormalDeactivate);
-    void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, ActivationAwakeQueue& queue);
+    // Queues the components that become active, to be awoken after the
+    // whole walk in the queue's order.
+    void ActivateAwakeRecursivelyInternal(DeactivateOperation operation, AwakeFromLoadQueue& queue);
     void TransformParentHasChanged();
     void UpdateActiveGONode();
     bool IsActivating() const { return m_IsActivating; }
@@ -231,6 +221,7 @@ template <class TransferFunction>
 void GameObject::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    transfer.SetVersion(kClassVersion);
     if ((transfer.GetFlags() & Component::kCloningTransferFlag) == 0)
     {
         // A reader fills the list in place (one allocation per game object

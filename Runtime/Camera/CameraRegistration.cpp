@@ -18,7 +18,6 @@ void RegisterCameraClasses()
 {
     VX_REGISTER_ENGINE_CLASS(Camera, &Camera::InitializeClass, nullptr, &Camera::CleanupClass);
     VX_REGISTER_ENGINE_CLASS(Light, &Light::InitializeClass, nullptr, &Light::CleanupClass);
-    VX_REGISTER_ENGINE_CLASS(Flare, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(FlareLayer, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(HaloManager, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(RenderSettings, &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass,
@@ -32,4 +31,9 @@ void RegisterCameraClasses()
     VX_REGISTER_ENGINE_CLASS(GUITexture, &GUITexture::InitializeClass, nullptr, &GUITexture::CleanupClass);
     // A core class, whose class hooks make and end the render manager.
     VX_REGISTER_ENGINE_CLASS(GraphicsSettings, &GraphicsSettings::InitializeClass, nullptr, &GraphicsSettings::CleanupClass);
+}
+
+void RegisterCameraModuleOnlyClasses()
+{
+    VX_REGISTER_ENGINE_CLASS(Flare, nullptr, nullptr, nullptr);
 }

@@ -4,3 +4,6 @@
 #pragma once
 
 void RegisterCameraClasses();
+// The flare asset, which no scene of the game holds: code that makes
+// flares registers it.
+void RegisterCameraModuleOnlyClasses();

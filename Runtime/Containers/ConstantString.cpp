@@ -16,19 +16,25 @@ RegisterRuntimeInitializeAndCleanup gConstantStringRegistration(ConstantStringMa
 
 constexpr uint32_t kCountMask = 0xFFFF;
 constexpr size_t kHeaderSize = 4;
-constexpr size_t kBlockAlignment = 16;
+constexpr int kBlockAlignment = 16;
 
 uint32_t* HeaderOf(uintptr_t word)
 {
     return reinterpret_cast<uint32_t*>((word & ~uintptr_t(1)) - kHeaderSize);
 }
 
-// A new block holding text with count 1; returns the tagged word.
+MemLabelId LabelOf(ConstantString::LabelIdentifier label)
+{
+    return MemLabelId(static_cast<MemLabelIdentifier>(label));
+}
+
+// A new block holding text with count 1, allocated under label; returns
+// the tagged word.
 uintptr_t MakeHeapText(const char* text, ConstantString::LabelIdentifier label)
 {
     const size_t length = strlen(text);
-    const size_t size = (length + kHeaderSize + 1 + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment;
-    char* block = static_cast<char*>(aligned_alloc(kBlockAlignment, size));
+    char* block = static_cast<char*>(VX_MALLOC_ALIGNED(LabelOf(label), length + kHeaderSize + 1, kBlockAlignment));
+    // The memory manager has reported it: a name cannot go without its text.
     if (block == nullptr)
         abort();
     *reinterpret_cast<uint32_t*>(block) = (uint32_t(label) << 16) | 1u;
@@ -48,12 +54,11 @@ void ConstantString::cleanup()
     {
         uint32_t* header = HeaderOf(m_Word);
         const uint32_t remaining = __atomic_sub_fetch(header, 1u, __ATOMIC_SEQ_CST);
-        // The last sharer of a text made on another thread (a loaded
-        // level's names, unloaded on the main thread) would take that
-        // thread's heap lock: while the thread holds its frees back, the
-        // block goes with them.
-        if ((remaining & kCountMask) == 0 && !MemoryManager::HoldPlatformFree(header))
-            free(header);
+        // Under the label it was made with; while the thread holds its
+        // frees back (a loaded level's names, unloaded on the main thread)
+        // the block waits with them.
+        if ((remaining & kCountMask) == 0)
+            VX_FREE(LabelOf(LabelIdentifier(remaining >> 16)), header);
     }
     m_Word = 0;
 }
@@ -110,7 +115,7 @@ ConstantStringManager::ConstantStringManager()
 ConstantStringManager::~ConstantStringManager()
 {
     for (char* text : m_Strings)
-        free(text);
+        VX_FREE(kMemStaticString, text);
 }
 
 const char* ConstantStringManager::GetConstantString(const char* text) const
@@ -125,18 +130,23 @@ const char* ConstantStringManager::GetConstantString(const char* text) const
 
 void ConstantStringManager::AddConstantString(const char* text)
 {
-    m_Strings.push_back(strdup(text));
+    const size_t size = strlen(text) + 1;
+    char* copy = static_cast<char*>(VX_MALLOC(kMemStaticString, size));
+    if (copy == nullptr)
+        abort();
+    memcpy(copy, text, size);
+    m_Strings.push_back(copy);
 }
 
 void ConstantStringManager::StaticInitialize()
 {
     if (gManager == nullptr)
-        gManager = new ConstantStringManager();
+        gManager = VX_NEW(ConstantStringManager, kMemString)();
 }
 
 void ConstantStringManager::StaticCleanup()
 {
-    delete gManager;
+    VX_DELETE(gManager, kMemString);
     gManager = nullptr;
 }
 

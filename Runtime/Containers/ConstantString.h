@@ -11,7 +11,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "Runtime/Allocator/dynamic_array.h"
 
 class ConstantString
 {
@@ -69,7 +70,8 @@ public:
     ConstantStringManager& operator=(const ConstantStringManager&) = delete;
 
 private:
-    std::vector<char*> m_Strings;
+    // Each text a private copy under kMemStaticString.
+    dynamic_array<char*> m_Strings{kMemString};
 };
 
 ConstantStringManager& GetConstantStringManager();

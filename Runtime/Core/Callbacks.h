@@ -21,7 +21,8 @@ private:
     FunctionType* m_Callbacks[kMaxCallbacks] = {};
 };
 
-// The engine-wide events (one table for the process).
+// The engine-wide events (one table for the process), eight arrays by
+// position; positions 3, 4, 6 and 7 are neither registered in nor invoked.
 struct GlobalCallbacks
 {
     // After a level has loaded and every object has been told so.
@@ -30,8 +31,12 @@ struct GlobalCallbacks
     CallbackArray afterScriptDomainReload;
     // After every object of an unloaded scene has been destroyed.
     CallbackArray didUnloadScene;
+    CallbackArray unusedPosition3;
+    CallbackArray unusedPosition4;
     // Once, at the end of the engine's graphics start-up.
     CallbackArray afterEngineGraphicsInit;
+    CallbackArray unusedPosition6;
+    CallbackArray unusedPosition7;
 
     static GlobalCallbacks& Get();
 };

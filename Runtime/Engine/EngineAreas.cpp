@@ -1,24 +1,31 @@
 // The areas' side of the engine's start-up and tear-down (IEngineAreas).
+#include <vector>
+
+#include "External/facetry/Library/ShaderPass.h"
+#include "Platform/Host/DeviceInfo.h"
 #include "Platform/Host/KeyboardDelegate.h"
 #include "Platform/Host/PlatformEvents.h"
 #include "Platform/Host/TouchInput.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraPlayerLoop.h"
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Engine/EngineRegistration.h"
 #include "Runtime/Engine/InternalCallRegistry.h"
-#include "Runtime/Fonts/TextMeshGenerator2.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/LODGroupManager.h"
-#include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Graphics/ParticleSystem/ParticleSystemRegistration.h"
 #include "Runtime/Filters/MeshRegistration.h"
 #include "Runtime/Filters/Particles/ParticleCamera.h"
+#include "Runtime/Fonts/TextMeshGenerator2.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystemRegistration.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/SubstanceSystem.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -33,6 +40,7 @@
 #include "Runtime/Scripting/ScriptingThreadAttach.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/UserAuthorizationManager.h"
 #include "ScriptAPI/VexelEngine/SendMouseEvents.h"
@@ -54,6 +62,24 @@ public:
     }
     ScriptingDomainPtr GetScriptDomain() override { return scripting_domain_get(); }
     void AttachThreadToScriptDomain(ScriptingDomainPtr domain) override { AttachScriptingThread(domain); }
+    void IntegrateLoadedTextures() override { Texture2D::IntegrateLoadedImmediately(); }
+    void UpdateProceduralMaterials(bool forceIntegration) override
+    {
+        SubstanceSystem* system = GetSubstanceSystemPtr();
+        if (system != nullptr && !system->AreIntegratingQueuesEmpty())
+            system->Update(forceIntegration);
+    }
+    int GetDeviceGeneration() override { return iphone::GetDeviceGeneration(); }
+    void BeginProceduralMaterialLoad() override
+    {
+        if (SubstanceSystem* system = GetSubstanceSystemPtr())
+            system->SetIntegrationTag(system->GetIntegrationTag() + 1);
+    }
+    void WaitForProceduralMaterials(LoadProgress* progress) override
+    {
+        if (SubstanceSystem* system = GetSubstanceSystemPtr())
+            system->WaitFinished(progress);
+    }
 };
 
 // The player and quality settings reach the device's capabilities, the
@@ -164,7 +190,36 @@ public:
 
     void ReleaseObjectCaches() override { TextMeshGenerator2::Release(); }
 
+    void StartGraphics() override { Shader::LoadDefaultShaders(); }
+
     std::string CheckGPUSupported() override { return gGraphicsCaps.CheckGPUSupported(); }
+
+    void FinishRendering() override
+    {
+        if (IsGfxDevice())
+            GetGfxDevice().FinishRendering();
+    }
+
+    void ReleaseTemporaryRenderTextures() override
+    {
+        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+            pool->Cleanup();
+        Facetry::DidClearAllTempRenderTextures();
+    }
+
+    void ClearMaterialProperties() override
+    {
+        std::vector<Object*> materials;
+        Object::FindObjectsOfType(Vexel::Material::kClassID, &materials, false);
+        for (Object* material : materials)
+            static_cast<Vexel::Material*>(material)->ClearProperties();
+    }
+
+    void InvalidateDeviceState() override
+    {
+        if (IsGfxDevice())
+            GetGfxDevice().InvalidateState();
+    }
 
     void ReportScriptsWithoutClass() override { MonoScriptManager::ReportScriptsWithoutClass(); }
 

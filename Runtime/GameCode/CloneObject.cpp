@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Interfaces/IScriptComponents.h"
@@ -34,66 +33,6 @@ Object* ResolveInstanceID(int instanceID)
 {
     return instanceID == 0 ? nullptr : PersistentIDToObject(instanceID);
 }
-
-// The awake queue of one instantiation: the copies in eight groups, awoken
-// group by group. Game managers come first, script components last, sorted
-// by their scripts' execution order and then by descending instance id.
-class CloneAwakeQueue
-{
-public:
-    explicit CloneAwakeQueue(size_t count)
-    {
-        for (std::vector<int>& group : m_Groups)
-            group.reserve(count);
-    }
-
-    void Add(Object& object) { m_Groups[GroupOf(object)].push_back(object.GetInstanceID()); }
-
-    void AwakeFromLoad(AwakeFromLoadMode mode)
-    {
-        std::vector<int>& scripts = m_Groups[kScriptGroup];
-        std::sort(scripts.begin(), scripts.end(), [](int a, int b) {
-            const int orderA = GetScriptExecutionOrder(a);
-            const int orderB = GetScriptExecutionOrder(b);
-            return orderA != orderB ? orderA < orderB : a > b;
-        });
-        for (const std::vector<int>& group : m_Groups)
-            for (int instanceID : group)
-                if (Object* object = ResolveInstanceID(instanceID))
-                    object->AwakeFromLoad(mode);
-    }
-
-private:
-    static constexpr int kGroupCount = 8;
-    static constexpr int kScriptGroup = 7;
-
-    static int GroupOf(const Object& object)
-    {
-        if (object.IsDerivedFrom(GameManager::kClassID))
-            return 0;
-        switch (object.GetClassID())
-        {
-            case 50:  // 2D rigid body
-            case 54:  // rigid body
-                return 2;
-            case 223:  // canvas
-                return 3;
-            case 95:  // animator
-                return 5;
-            case 156:  // terrain data
-                return 6;
-            default:
-                break;
-        }
-        if (object.IsDerivedFrom(114))  // script component
-            return kScriptGroup;
-        if (object.IsDerivedFrom(Vexel::GameObject::kClassID) || object.IsDerivedFrom(Vexel::Component::kClassID))
-            return 4;
-        return 1;
-    }
-
-    std::vector<int> m_Groups[kGroupCount];
-};
 
 // Left out of the copy, with an error: a class whose factory refuses.
 void ReportUnproducibleClone(const Object& source)
@@ -276,7 +215,8 @@ Object* InstantiateObject(Object& source, const Vector3f& position, const Quater
 
 void AwakeAndActivateClonedObjects(const TempRemapTable& remap)
 {
-    CloneAwakeQueue queue(remap.size());
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.Reserve(static_cast<unsigned>(remap.size()));
     for (const TempRemapTable::Pair& pair : remap)
     {
         Object* copy = ResolveInstanceID(pair.copy);
@@ -292,11 +232,10 @@ Object* InstantiateObject(Object& source, const Vector3f& position, const Quater
 {
     TempRemapTable remap;
     Object* clone = InstantiateObject(source, position, rotation, remap);
-    if (clone == nullptr)
-        return nullptr;
     // A copy's Awake may destroy the root copy (DestroyImmediate of its game
-    // object): it is looked up again by its instance id afterwards.
-    const int cloneID = clone->GetInstanceID();
+    // object): it is looked up again by its instance id afterwards. The
+    // copies made are awoken also when the root's own copy is missing.
+    const int cloneID = clone != nullptr ? clone->GetInstanceID() : 0;
     AwakeAndActivateClonedObjects(remap);
-    return Object::IDToPointerNoThreadCheck(cloneID);
+    return cloneID != 0 ? Object::IDToPointerNoThreadCheck(cloneID) : nullptr;
 }

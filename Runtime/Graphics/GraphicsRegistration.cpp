@@ -12,6 +12,7 @@
 
 void RegisterGraphicsClasses()
 {
+    VX_REGISTER_ENGINE_CLASS(Texture, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(Texture2D, &Texture2D::InitializeClass, nullptr, &Texture2D::CleanupClass);
     VX_REGISTER_ENGINE_CLASS(Cubemap, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(Texture3D, nullptr, nullptr, nullptr);

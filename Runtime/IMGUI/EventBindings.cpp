@@ -16,7 +16,7 @@ InputEvent& EventOf(const ICallEvent& self)
 {
     InputEvent* event = self.GetPtr();
     if (event == nullptr)
-        Scripting::RaiseNullExceptionObject(self.GetScriptingObject());
+        Scripting::RaiseNullException("GetRef");
     return *event;
 }
 }

@@ -31,10 +31,13 @@ GUIStyle& StyleAt(intptr_t address) { return *reinterpret_cast<GUIStyle*>(addres
 InputEvent& CurrentEvent() { return GetGUIState().GetCurrentEvent(); }
 
 // The engine object of a script wrapper when it is (or derives from) T.
+// The resolver trusts a pointer the wrapper caches, whatever its class: a
+// wrapper of another class would set a texture or a font that is not one.
 template <class T>
 T* Resolve(const ScriptingObjectPtr& object)
 {
-    return ReadOnlyScriptingObjectOfType<T>(object).GetPtr();
+    Object* found = ReadOnlyScriptingObjectOfType<Object>(object).GetPtr();
+    return IsDerivedFromClass<T>(found) ? static_cast<T*>(found) : nullptr;
 }
 }
 

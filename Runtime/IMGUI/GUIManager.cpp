@@ -138,7 +138,8 @@ void GUIManager::DoGUIEvent(InputEvent& incoming, bool frontToBack)
         state.GetCurrentEvent().type = incomingType;
     }
 
-    const bool modalNow = state.GetWindowState() != nullptr && state.GetWindowState()->m_ModalWindow != nullptr;
+    // A modal window first declared by this event's layout pass has not
+    // been laid out: it takes part from the next event on.
     if (frontToBack)
     {
         state.m_MouseUsed = m_MouseUsed ? 1 : 0;
@@ -150,7 +151,7 @@ void GUIManager::DoGUIEvent(InputEvent& incoming, bool frontToBack)
             const SortedScript& script = m_SortedScripts[i];
             if (!stillThere(script.wrapper))
                 continue;
-            const bool carries = !windowsDone && (modalNow || i + 1 == count || script.depth >= 1);
+            const bool carries = !windowsDone && (hasModal || i + 1 == count || script.depth >= 1);
             if (carries)
             {
                 windowsDone = true;
@@ -187,7 +188,7 @@ void GUIManager::DoGUIEvent(InputEvent& incoming, bool frontToBack)
                 state.GetClipState().EndOnGUI(state.GetCurrentEvent());
             }
         }
-        if (modalNow)
+        if (hasModal)
         {
             state.GetClipState().BeginOnGUI(state.GetCurrentEvent());
             IMGUI::RepaintModalWindow(state);

@@ -179,6 +179,8 @@ template <class TransferFunction>
 void GUIStyle::Transfer(TransferFunction& transfer)
 {
     transfer.Transfer(m_Name, "m_Name");
+    // The states start on a multiple of four, whatever the name's length.
+    transfer.Align();
     transfer.Transfer(m_Normal, "m_Normal");
     transfer.Transfer(m_Hover, "m_Hover");
     transfer.Transfer(m_Active, "m_Active");

@@ -20,9 +20,26 @@ public:
     virtual bool Start() = 0;
     // Before objects are swept: the caches that keep objects let go.
     virtual void ReleaseObjectCaches() = 0;
+    // After the built-in resources are known: what starts with the
+    // graphics (the default shaders, the fallback of every shader that
+    // fails).
+    virtual void StartGraphics() = 0;
     // After the graphics side started: why the device cannot run the
     // player, "" when it can.
     virtual std::string CheckGPUSupported() = 0;
+    // Before every object is destroyed at shut-down: the graphics device
+    // finishes what it was given (when there is one).
+    virtual void FinishRendering() = 0;
+    // While every object is destroyed, before the assets go: the pool of
+    // temporary render textures lets its textures go, and the shader
+    // passes forget them.
+    virtual void ReleaseTemporaryRenderTextures() = 0;
+    // At the end of destroying every object: the materials that were kept
+    // drop their properties.
+    virtual void ClearMaterialProperties() = 0;
+    // After a scene replacement: the graphics device forgets the render
+    // state it cached (when there is one).
+    virtual void InvalidateDeviceState() = 0;
     // After the global managers are loaded: scripts whose class is missing.
     virtual void ReportScriptsWithoutClass() = 0;
     // The GUI's default font becomes the built-in one.

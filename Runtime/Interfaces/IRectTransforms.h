@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 
 class Transform;
@@ -15,6 +16,8 @@ public:
     virtual void GetWorldSpace(Transform& rectTransform, Vector3f& position, Rectf& rect) = 0;
     // Restores them under the new parent.
     virtual void SetWorldSpace(Transform& rectTransform, const Vector3f& position, const Rectf& rect) = 0;
+    // The anchored position a merge of transforms hands over.
+    virtual void SetAnchoredPosition(Transform& rectTransform, const Vector2f& position) = 0;
 
 protected:
     ~IRectTransforms() = default;

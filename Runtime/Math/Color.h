@@ -46,6 +46,18 @@ struct ColorRGBA32
 
     // Each channel clamped to [0, 1], times 255, rounded half up; NaN gives 0.
     void Set(const ColorRGBAf& c);
+
+    // Stored as "ColorRGBA" version 2: one 32-bit word "rgba", r in its
+    // lowest byte.
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        uint32_t rgba = GetUInt32();
+        transfer.Transfer(rgba, "rgba");
+        *this = ColorRGBA32(rgba);
+    }
 };
 
 static_assert(sizeof(ColorRGBA32) == 4, "ColorRGBA32 is four bytes");

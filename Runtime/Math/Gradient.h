@@ -54,12 +54,7 @@ public:
         static const char* const kAlphaTimeNames[kMaxNumKeys] = {"atime0", "atime1", "atime2", "atime3",
                                                                  "atime4", "atime5", "atime6", "atime7"};
         for (int i = 0; i < kMaxNumKeys; ++i)
-        {
-            // A key is one 32-bit word in r, g, b, a byte order.
-            uint32_t rgba = m_Keys[i].GetUInt32();
-            transfer.Transfer(rgba, kKeyNames[i], 1);
-            m_Keys[i] = ColorRGBA32(rgba);
-        }
+            transfer.Transfer(m_Keys[i], kKeyNames[i], 1);
         for (int i = 0; i < kMaxNumKeys; ++i)
             transfer.Transfer(m_ColorTimes[i], kColorTimeNames[i], 1);
         for (int i = 0; i < kMaxNumKeys; ++i)

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Runtime/BaseClasses/Cursor.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Version.h"
@@ -29,6 +31,9 @@
 namespace
 {
 bool gEngineGraphicsInitialized = false;
+// Whether the job scheduler is the engine's own (made by its graphics
+// start), which its clean-up destroys.
+bool gEngineMadeJobScheduler = false;
 
 constexpr int kScriptBehaviourClassID = 114;
 constexpr int kScriptClassID = 115;
@@ -127,10 +132,18 @@ bool InitializeEngineGraphics(bool)
     if (gEngineGraphicsInitialized)
         return true;
     printf_console("Initialize engine version: %s\n", kVexelVersion);
+    // One a host made before the engine (a tool, a test) is kept.
+    if (GetJobScheduler() == nullptr)
+    {
+        CreateJobScheduler();
+        gEngineMadeJobScheduler = true;
+    }
     Object::CallPostInitializeClass();
     Vexel::GameObject::InitializeMessageHandlers();
     // The built-in shaders, font and GUI skin are found by name from now on.
     InitializeAllResources();
+    if (IEngineAreas* areas = GetIEngineAreas())
+        areas->StartGraphics();
     gEngineGraphicsInitialized = true;
     GlobalCallbacks::Get().afterEngineGraphicsInit.Invoke();
     return true;
@@ -142,13 +155,23 @@ void CleanupEngine()
 {
     IEngineAreas* areas = GetIEngineAreas();
     if (areas != nullptr)
+    {
+        areas->FinishRendering();
         areas->ReleaseObjectCaches();
+    }
     CleanupAllObjects(false);
     if (areas != nullptr)
         areas->Cleanup();
     MessageIdentifier::Cleanup();
     Object::CleanupAllClasses();
+    if (gEngineMadeJobScheduler)
+        DestroyJobScheduler();
+    gEngineMadeJobScheduler = false;
+    Cursors::CleanupCursors();
     SetPreloadManagerHook(nullptr);
+    // The scripts' log hooks end with the scripts; a restarted engine
+    // installs them again.
+    ReleaseLogHandlers();
     gEngineGraphicsInitialized = false;
 }
 
@@ -169,7 +192,10 @@ void CleanupAllObjects(bool keepDontSaveObjects)
     // The cached text meshes are objects the sweeps below free: the cache
     // lets go of them first.
     if (IEngineAreas* areas = GetIEngineAreas())
+    {
         areas->ReleaseObjectCaches();
+        areas->ReleaseTemporaryRenderTextures();
+    }
     auto isManager = [](Object& object) { return object.IsDerivedFrom(GameManager::kClassID); };
     Sweep([&](Object& o) { return !IsDontSave(o) && !isManager(o); }, FreeObject);
     Sweep(
@@ -201,6 +227,8 @@ void CleanupAllObjects(bool keepDontSaveObjects)
         SetManagerPtrInContext(slot, nullptr);
     }
     Sweep([&](Object& o) { return !keepDontSaveObjects || !IsDontSave(o); }, FreeObject);
+    if (IEngineAreas* areas = GetIEngineAreas())
+        areas->ClearMaterialProperties();
     UnlockObjectCreation();
     if (loader != nullptr)
         loader->Unlock();
@@ -210,13 +238,21 @@ void CleanupAllObjects(bool keepDontSaveObjects)
 void CleanupAfterLoad()
 {
     GarbageCollectSharedAssets(true);
-    if (IEngineAreas* areas = GetIEngineAreas())
-        areas->ReleaseObjectCaches();
-    // One particle frame, so that the loaded particle systems and emitters
-    // hold their first particles before anything draws them.
     const PlayerLoopServices& services = GetPlayerLoopServices();
+    IEngineAreas* areas = GetIEngineAreas();
+    if (areas != nullptr)
+        areas->ReleaseObjectCaches();
+    // The old scene's idle temporary render textures go now, not frames
+    // later.
+    if (services.GarbageCollectRenderBuffers != nullptr)
+        services.GarbageCollectRenderBuffers(0);
+    if (areas != nullptr)
+        areas->InvalidateDeviceState();
+    // One particle frame, so that the loaded particle systems and emitters
+    // hold their first particles before anything draws them, then the
+    // renderers take their new places.
     for (void (*step)() : {services.BeginUpdateAllParticleSystems, services.EndUpdateAllParticleSystems,
-                           services.UpdateAllLegacyParticleSystems})
+                           services.UpdateAllLegacyParticleSystems, services.UpdateAllRenderers})
         if (step != nullptr)
             step();
     CommonTailAfterLoad();

@@ -28,6 +28,9 @@
 
 namespace
 {
+// The line the missing-level error has always named.
+constexpr int kLevelNotInBuildMessageLine = 276;
+
 LevelLoadingServices gServices = {nullptr, &UnloadGameSceneKeepingMarked, nullptr, nullptr};
 
 // Changes the mark on this one object only: a game object would pass its
@@ -276,7 +279,7 @@ bool GetLevelAndAssetPath(const std::string& levelName, int levelIndex, std::str
                                        "build settings.\nTo add a level to the build settings use the menu "
                                        "File->Build Settings...",
                                        levelName.c_str(), levelIndex);
-    DebugStringToFile(message.c_str(), 0, "", __LINE__, kLogModeError);
+    DebugStringToFile(message.c_str(), 0, "", kLevelNotInBuildMessageLine, kLogModeError);
     return false;
 }
 

@@ -3,6 +3,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/IAudio.h"
@@ -11,7 +12,6 @@
 #include "Runtime/Misc/EngineSetup.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/LevelLoading.h"
-#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadLevelOperation.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -53,10 +53,7 @@ TimeManager* GetTimeManagerIfLoaded()
 
 void SetPlayerPrefsSyncFunction(bool (*sync)()) { gPlayerPrefsSync = sync; }
 
-// The built-in resources are the data folder's: by default that is the
-// application folder's "Data", and a player pointed at another data folder
-// finds them there too.
-bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string&)
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder)
 {
     if (!IsFileCreated(AppendPathName(dataFolder, kMainData)))
     {
@@ -68,7 +65,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     gPlayerPause = kPlayerRunning;
     InitPathNamePersistentManager();
     File::SetCurrentDirectory(dataFolder);
-    AddPathRemapsForBuiltinResources(dataFolder);
+    AddPathRemapsForBuiltinResources(applicationFolder);
     if (!InitializeEngineNoGraphics())
     {
         printf_console("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
@@ -83,10 +80,11 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     return true;
 }
 
-void AddPathRemapsForBuiltinResources(const std::string& dataFolder)
+void AddPathRemapsForBuiltinResources(const std::string& applicationFolder)
 {
     PersistentManager& manager = GetPersistentManager();
-    manager.SetPathRemap("library/vexel default resources", AppendPathName(dataFolder, "vexel default resources"));
+    manager.SetPathRemap("library/vexel default resources",
+                         AppendPathName(applicationFolder, "Data/vexel default resources"));
     manager.SetPathRemap(ToLower(std::string("Resources/vexel_builtin_extra")), "Resources/vexel_builtin_extra");
 }
 
@@ -176,8 +174,11 @@ void SetPlayerPause(PlayerPause pause)
     }
     if (pause == kPlayerPaused)
     {
-        if (GetPlayerLoopServices().SetCursorInsideWindow != nullptr)
-            GetPlayerLoopServices().SetCursorInsideWindow(false);
+        if (ScreenManager* screen = GetScreenManagerPtr())
+        {
+            screen->SetCursorInsideWindow(false);
+            screen->SetAllowCursorLock(false);
+        }
     }
     gPlayerPause = pause;
     SendToEveryone(kPlayerPause, pause == kPlayerPaused);
@@ -223,8 +224,13 @@ bool NotifyPlayerQuit(bool forced)
         return false;
     if (IAudio* audio = GetIAudio())
         audio->StopVideoTextures();
-    if (GetPlayerLoopServices().SetCursorInsideWindow != nullptr)
-        GetPlayerLoopServices().SetCursorInsideWindow(false);
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        screen->SetShowCursor(true);
+        screen->SetCursorInsideWindow(false);
+        screen->SetLockCursor(false);
+        screen->SetAllowCursorLock(false);
+    }
     StopPreloadManager();
     return true;
 }

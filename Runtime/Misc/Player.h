@@ -19,7 +19,7 @@ extern const char* const kMainData;
 extern const char* const kResourcePath;
 
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationFolder);
-void AddPathRemapsForBuiltinResources(const std::string& dataFolder);
+void AddPathRemapsForBuiltinResources(const std::string& applicationFolder);
 bool PlayerInitEngineGraphics(bool batchMode = false);
 // False when the first scene could not be loaded (the log says why).
 bool PlayerLoadFirstLevel();

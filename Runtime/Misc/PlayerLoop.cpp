@@ -20,6 +20,12 @@ void (*g_PresentCallback)(int) = nullptr;
 
 namespace
 {
+// The line numbers the loop's messages have always carried: what reads the
+// console (and the player's log) finds them by them.
+constexpr int kRecursionMessageLine = 1666;
+constexpr int kDeviceLostFrameMessageLine = 1682;
+constexpr int kDeviceLostRenderMessageLine = 1543;
+
 FrameStats gFrameStats = {};
 const int gTargetFrameRate = -1;
 
@@ -92,8 +98,8 @@ bool DeviceCanRunFrame()
     Record("GfxDevice::HandleInvalidState");
     if (gDevice->HandleInvalidState())
         return true;
-    DebugStringToFile("Skipped frame because GfxDevice is in invalid state (device lost)", 0, "", __LINE__,
-                      kLogModeLog);
+    DebugStringToFile("Skipped frame because GfxDevice is in invalid state (device lost)", 0, "",
+                      kDeviceLostFrameMessageLine, kLogModeLog);
     return false;
 }
 
@@ -309,7 +315,7 @@ bool PlayerLoop(bool batchMode, bool performRendering, IHookEvent* hook)
     if (gInsidePlayerLoop)
     {
         // The outer call owns the guard and clears it when it returns.
-        DebugStringToFile("PlayerLoop called recursively!", 0, "", __LINE__, kLogModeError);
+        DebugStringToFile("PlayerLoop called recursively!", 0, "", kRecursionMessageLine, kLogModeError);
         return true;
     }
     gInsidePlayerLoop = true;
@@ -357,7 +363,7 @@ void PlayerRender(bool present)
         if (!gDevice->HandleInvalidState())
         {
             DebugStringToFile("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 0, "",
-                              __LINE__, kLogModeLog);
+                              kDeviceLostRenderMessageLine, kLogModeLog);
             return;
         }
     }

@@ -10,6 +10,12 @@
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
 
+namespace
+{
+// The line the message has always named.
+constexpr int kOrientationOutOfRangeLine = 199;
+}
+
 void PlayerSettings::InitializeClass()
 {
     RegisterAllowNameConversion("PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb");
@@ -53,7 +59,7 @@ bool PlayerSettings::GetAutoRotationAllowed(int orientation) const
         case 2: return allowedAutorotateToLandscapeRight;
         case 3: return allowedAutorotateToLandscapeLeft;
         default:
-            ErrorString("orientation out of range");
+            DebugStringToFile("orientation out of range", 0, "", kOrientationOutOfRangeLine, kLogModeError);
             return false;
     }
 }

@@ -7,12 +7,14 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 
 class Texture2D;
+class RemapPPtrTransfer;
 
 // The type-tree name of the cursor texture pointer, spelled out while the
 // texture class itself is not part of the engine.
@@ -234,7 +236,8 @@ void PlayerSettings::Transfer(TransferFunction& transfer)
     transfer.Transfer(metroEnableLowLatencyPresentationAPI, "metroEnableLowLatencyPresentationAPI");
     transfer.Align();
 
-    if (transfer.IsReading())
+    // The pointer remapping pass counts as reading here too.
+    if (transfer.IsReading() || std::is_same_v<TransferFunction, RemapPPtrTransfer>)
     {
         // Older data stored the newest rendering interface as 9000 and
         // used other codes for two resolution choices.

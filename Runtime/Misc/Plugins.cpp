@@ -13,9 +13,9 @@ void SetPluginRenderDevice(PluginRenderDevice* device)
     gPluginRenderDevice = device;
 }
 
-std::vector<VexelPlugin>& GetPlugins()
+dynamic_array<VexelPlugin>& GetPlugins()
 {
-    static std::vector<VexelPlugin> plugins;
+    static dynamic_array<VexelPlugin> plugins(kMemDynamicArray);
     return plugins;
 }
 
@@ -24,7 +24,7 @@ void PluginsRenderMarker(int eventID)
     PluginRenderDevice* device = gPluginRenderDevice;
     if (device == nullptr)
         return;
-    std::vector<VexelPlugin>& plugins = GetPlugins();
+    dynamic_array<VexelPlugin>& plugins = GetPlugins();
     for (size_t i = 0; i < plugins.size(); ++i)
     {
         // Copied out: the callback may grow the table and move its storage.

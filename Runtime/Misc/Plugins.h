@@ -3,7 +3,7 @@
 // plug-ins, so the table stays empty unless a host registers one.
 #pragma once
 
-#include <vector>
+#include "Runtime/Allocator/dynamic_array.h"
 
 struct VexelPlugin
 {
@@ -26,7 +26,8 @@ public:
 };
 void SetPluginRenderDevice(PluginRenderDevice* device);
 
-std::vector<VexelPlugin>& GetPlugins();
+// The table, under the dynamic-array label.
+dynamic_array<VexelPlugin>& GetPlugins();
 
 // Hands the event id to every plug-in that has a render-event callback,
 // with the device's state saved around each call. A callback may change the

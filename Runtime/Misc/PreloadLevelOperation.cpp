@@ -72,6 +72,9 @@ std::vector<int> PreloadLevelOperation::CollectLevelFileIDs()
 void PreloadLevelOperation::Perform()
 {
     PersistentManager& manager = GetPersistentManager();
+    PreloadManagerHook* const hook = GetPreloadManagerHook();
+    if (hook != nullptr)
+        hook->BeginProceduralMaterialLoad();
 
     if (!m_AssetsPath.empty())
     {
@@ -101,6 +104,8 @@ void PreloadLevelOperation::Perform()
     if (m_LevelPath.empty())
     {
         manager.AllowIntegrationWithTimeoutAndWait();
+        if (hook != nullptr)
+            hook->WaitForProceduralMaterials(&loadProgress);
         SetProgress(1.0f);
         std::atomic_thread_fence(std::memory_order_seq_cst);
         SetDone(true);
@@ -135,6 +140,10 @@ void PreloadLevelOperation::Perform()
     }
     m_ReadingLevel.store(false);
     manager.Unlock();
+    // The procedural textures the level's materials asked for are generated
+    // before the level may become active.
+    if (hook != nullptr)
+        hook->WaitForProceduralMaterials(&loadProgress);
     SetProgress(kLoadingThreadProgressScale);
 }
 
@@ -174,6 +183,9 @@ void PreloadLevelOperation::BeginIntegrationEarly()
 
 bool PreloadLevelOperation::IntegrateMainThread()
 {
+    // The textures read with the level are uploaded before its objects wake.
+    if (PreloadManagerHook* hook = GetPreloadManagerHook())
+        hook->IntegrateLoadedTextures();
     if (m_LevelLoadFailed)
         ErrorString(Format("The level file '%s' could not be loaded; its objects are missing", m_LevelPath.c_str()));
     if (!m_LevelPath.empty())

@@ -19,6 +19,8 @@ void (*gLoadingWaitTurn)() = nullptr;
 constexpr double kLevelLoadingLoopSleep = 0.020;
 // Sleep of Stop between its wake-up calls to the thread.
 constexpr double kStopPollSleep = 0.010;
+// The pause of the slow devices before each main-thread step.
+constexpr double kSlowDevicePause = 0.001;
 }
 
 PreloadManagerHook* GetPreloadManagerHook() { return gInstalledPreloadManagerHook; }
@@ -51,6 +53,12 @@ int PreloadManager::GetIntegrationBudgetMilliseconds(int priority)
         case kHighPriority: return 50;
         default: return 4;
     }
+}
+
+bool PreloadManager::PausesBeforeEachStep(int deviceGeneration)
+{
+    // "iPhone2,1" and the models beginning "iPhone3,".
+    return deviceGeneration == 3 || deviceGeneration == 8;
 }
 
 int PreloadManager::FindTopPriorityOperation(const OperationList& queue)
@@ -133,6 +141,10 @@ void PreloadManager::Run()
 
 void PreloadManager::UpdatePreloadingSingleStep(bool forceIntegration)
 {
+    PreloadManagerHook* const hook = gInstalledPreloadManagerHook;
+    if (hook != nullptr && PausesBeforeEachStep(hook->GetDeviceGeneration()))
+        Thread::Sleep(kSlowDevicePause);
+
     if (!IsRunning() && !m_Quit.load())
     {
         bool queued;
@@ -142,15 +154,19 @@ void PreloadManager::UpdatePreloadingSingleStep(bool forceIntegration)
         }
         if (queued)
         {
-            m_ScriptDomain = gInstalledPreloadManagerHook != nullptr ? gInstalledPreloadManagerHook->GetScriptDomain() : nullptr;
+            m_ScriptDomain = hook != nullptr ? hook->GetScriptDomain() : nullptr;
             Thread::Run(static_cast<Thread::EntryFunction>(&PreloadManager::Run), this, kLoadingThreadStackSize,
                         kLoadingThreadProcessor);
             SetPriority(kBelowNormalPriority);
         }
     }
 
-    if (gInstalledPreloadManagerHook != nullptr)
-        gInstalledPreloadManagerHook->IntegrateThreadedObjects(GetIntegrationBudgetMilliseconds(GetPriority()) / 1000.0f);
+    if (hook != nullptr)
+    {
+        hook->IntegrateLoadedTextures();
+        hook->UpdateProceduralMaterials(forceIntegration);
+        hook->IntegrateThreadedObjects(GetIntegrationBudgetMilliseconds(GetPriority()) / 1000.0f);
+    }
 
     const bool begunEarly = !forceIntegration && BeginCurrentIntegrationEarly();
 

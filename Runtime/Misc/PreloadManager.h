@@ -19,11 +19,13 @@
 
 struct ScriptingDomain;
 typedef ScriptingDomain* ScriptingDomainPtr;
+struct LoadProgress;
 
-// What the preload manager calls in other areas: the persistent manager's
-// integration of objects read on the loading thread, and the script
-// bridge's domain for the loading thread. Until one is installed nothing
-// is integrated and the thread runs unattached.
+// What the preload manager and the level loads call in other areas: the
+// persistent manager's integration of objects read on the loading thread,
+// the textures and procedural materials those objects bring, the script
+// bridge's domain for the loading thread and the device's model. Until one
+// is installed nothing is integrated and the thread runs unattached.
 class PreloadManagerHook
 {
 public:
@@ -35,6 +37,21 @@ public:
     virtual ScriptingDomainPtr GetScriptDomain() = 0;
     // Loading thread, first thing.
     virtual void AttachThreadToScriptDomain(ScriptingDomainPtr domain) = 0;
+    // Main thread: uploads the textures whose data the loading thread has
+    // finished reading.
+    virtual void IntegrateLoadedTextures() = 0;
+    // Main thread: when the procedural-material system exists and has
+    // generated textures waiting, lets it upload them (all of them when
+    // forced).
+    virtual void UpdateProceduralMaterials(bool forceIntegration) = 0;
+    // The device's generation, from its model.
+    virtual int GetDeviceGeneration() = 0;
+    // Loading thread, at the start of a level load: the procedural
+    // materials made from now on belong to this load.
+    virtual void BeginProceduralMaterialLoad() = 0;
+    // Loading thread: waits until the procedural materials of the current
+    // load are generated, counting them in the progress.
+    virtual void WaitForProceduralMaterials(LoadProgress* progress) = 0;
 };
 
 PreloadManagerHook* GetPreloadManagerHook();
@@ -79,6 +96,10 @@ public:
     // The integration budget per frame, in milliseconds, for a loading
     // thread priority.
     static int GetIntegrationBudgetMilliseconds(int priority);
+    // Whether a device of this generation pauses 1 ms before each
+    // main-thread step (two slow models whose loading thread would starve
+    // otherwise).
+    static bool PausesBeforeEachStep(int deviceGeneration);
 
     // How often the loading thread has gone to sleep on an empty queue.
     int GetEmptyQueueWaitCount() const { return m_EmptyQueueWaits.load(); }

@@ -216,12 +216,12 @@ bool ConvertUTF8toUTF16(const char* source, int byteCount, UTF16* output, int& o
     return true;
 }
 
-bool ConvertUTF8toUTF16(const std::string& source, std::vector<UTF16>& output)
+bool ConvertUTF8toUTF16(const std::string& source, dynamic_array<UTF16>& output)
 {
-    output.resize(source.size());
+    output.resize_uninitialized(source.size());
     int unitCount = 0;
     const bool ok = ConvertUTF8toUTF16(source.data(), int(source.size()), output.data(), unitCount);
-    output.resize(size_t(unitCount));
+    output.resize_uninitialized(size_t(unitCount));
     return ok;
 }
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
+#include "Runtime/Allocator/dynamic_array.h"
 
 typedef uint8_t UTF8;
 typedef uint16_t UTF16;
@@ -33,6 +33,6 @@ ConversionResult ConvertUTF16toUTF8(const UTF16** sourceStart, const UTF16* sour
 // output must hold byteCount units. Malformed input gives false and a
 // count of 0; a sequence cut off at the end is left out.
 bool ConvertUTF8toUTF16(const char* source, int byteCount, UTF16* output, int& outUnitCount);
-bool ConvertUTF8toUTF16(const std::string& source, std::vector<UTF16>& output);
+bool ConvertUTF8toUTF16(const std::string& source, dynamic_array<UTF16>& output);
 // output must hold four bytes per unit.
 bool ConvertUTF16toUTF8(const UTF16* source, int unitCount, char* output, int& outByteCount);

@@ -19,9 +19,14 @@ void RegisterNavMeshClassesWithContext(ClassRegistrationContext&) {}
 void RegisterNavMeshClasses()
 {
     VX_REGISTER_ENGINE_CLASS(NavMeshLayers, nullptr, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(NavMeshSettings, &NavMeshSettings::InitializeClass, nullptr,
+                             &NavMeshSettings::CleanupClass);
+}
+
+void RegisterNavMeshModuleOnlyClasses()
+{
     VX_REGISTER_ENGINE_CLASS(NavMesh, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(NavMeshAgent, &NavMeshAgent::InitializeClass, nullptr, &NavMeshAgent::CleanupClass);
-    VX_REGISTER_ENGINE_CLASS(NavMeshSettings, &NavMeshSettings::InitializeClass, nullptr, &NavMeshSettings::CleanupClass);
     VX_REGISTER_ENGINE_CLASS(OffMeshLink, nullptr, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(NavMeshObstacle, &NavMeshObstacle::InitializeClass, nullptr, &NavMeshObstacle::CleanupClass);
 }

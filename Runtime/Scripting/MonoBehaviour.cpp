@@ -16,8 +16,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Interfaces/IAudio.h"
 #include "Runtime/Interfaces/IPhysics.h"
-#include "Runtime/Serialize/AwakeFromLoadQueue.h"
-#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+#include "Runtime/Scripting/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Scripting/MonoScriptCache.h"
 #include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
@@ -26,6 +25,8 @@
 #include "Runtime/Scripting/ScriptingObjectUtility.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingThreadAttach.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 #include "ScriptAPI/VexelEngine/YieldInstructions.h"
@@ -33,6 +34,9 @@
 namespace
 {
 constexpr int kMonoBehaviourLogModePlain = kLogModeLog;
+// The awake mode bit with which the animation system wakes an object whose
+// values it has written.
+constexpr int kAnimationAwakeFromLoad = 0x10;
 constexpr int kScriptTypeOwnsGameObjectFree1 = kScriptTypeScriptableObjectDerived;
 constexpr int kScriptTypeOwnsGameObjectFree2 = kScriptTypeEditorScriptableObjectDerived;
 
@@ -148,10 +152,12 @@ void MonoBehaviour::InitializeClass()
     scriptableObjects.createBoundToClass = &CreateScriptableObjectBoundToClass;
     Scripting::SetScriptableObjectHooks(scriptableObjects);
     RenderManager::SetInvokeOnRenderObjectFunction(&InvokeOnRenderObjectHook);
+    InitializeMonoBehaviourAnimationBindingInterface();
 }
 
 void MonoBehaviour::CleanupClass()
 {
+    CleanupMonoBehaviourAnimationBindingInterface();
     Scripting::SetScriptComponentHooks(Scripting::ScriptComponentHooks());
     SetScriptExecutionOrderFunction(nullptr);
     RenderManager::SetInvokeOnRenderObjectFunction(nullptr);
@@ -390,6 +396,16 @@ void MonoBehaviour::AwakeFromLoad(AwakeFromLoadMode mode)
         gameObject->SetSupportedMessagesDirty();
     if (IsInstanceAlive())
     {
+        // The animation system has just written animated values into the
+        // component.
+        if ((mode & kAnimationAwakeFromLoad) != 0 && IsGameObjectActive())
+            if (ScriptingMethodPtr applied = GetMethod(MonoScriptCache::kDidApplyAnimationProperties))
+            {
+                const int self = GetInstanceID();
+                CallLoggingException(applied);
+                if (Object::IDToPointerNoThreadCheck(self) != this || !IsInstanceAlive())
+                    return;
+            }
         const bool active = IsGameObjectActive();
         if (!(GetEnabled() && active) && !m_DidAwake)
         {
@@ -450,11 +466,17 @@ void MonoBehaviour::DeleteAudioCustomFilter()
     delete std::exchange(m_AudioCustomFilter, nullptr);
 }
 
+void MonoBehaviour::SetByPassOnDSP(bool bypass)
+{
+    if (!GetMethod(MonoScriptCache::kAudioFilterRead))
+        return;
+    if (IAudio* audio = GetIAudio())
+        if (AudioDSP* dsp = GetOrCreateDSP())
+            audio->SetBypassOnDSP(dsp, bypass);
+}
+
 void MonoBehaviour::AddToManager()
 {
-    if (GetMethod(MonoScriptCache::kAudioFilterRead))
-        if (IAudio* audio = GetIAudio())
-            audio->SetBypassOnDSP(GetOrCreateDSP(), false);
     if (!IsInstanceAlive())
         return;
     if (GetMethod(MonoScriptCache::kCoroutineStart) || GetMethod(MonoScriptCache::kCoroutineMain))
@@ -492,6 +514,7 @@ void MonoBehaviour::AddToManager()
             return;
     }
     SetImageFilterOnCamera(true);
+    SetByPassOnDSP(false);
 }
 
 void MonoBehaviour::SetImageFilterOnCamera(bool add)
@@ -543,9 +566,6 @@ void MonoBehaviour::InvokeOnRenderObjectHook(Behaviour& behaviour)
 
 void MonoBehaviour::RemoveFromManager()
 {
-    if (GetMethod(MonoScriptCache::kAudioFilterRead))
-        if (IAudio* audio = GetIAudio())
-            audio->SetBypassOnDSP(GetOrCreateDSP(), true);
     UnlinkListNodes();
     SetImageFilterOnCamera(false);
     if (!IsInstanceAlive())
@@ -566,6 +586,8 @@ void MonoBehaviour::RemoveFromManager()
     if (IsInstanceAlive() && delayedCalls != nullptr &&
         (GetMethod(MonoScriptCache::kCoroutineStart) || GetMethod(MonoScriptCache::kCoroutineMain)))
         delayedCalls->CancelCallDelayed(PPtr<Object>(this), &MonoBehaviour::DelayedStartCall, nullptr, nullptr);
+    if (IsInstanceAlive())
+        SetByPassOnDSP(true);
 }
 
 void MonoBehaviour::Deactivate(Vexel::DeactivateOperation operation)

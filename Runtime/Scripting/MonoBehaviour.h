@@ -28,8 +28,19 @@ class RenderTexture;
 class MonoBehaviour : public Behaviour
 {
     VX_DECLARE_OBJECT(MonoBehaviour, Behaviour, 114, false)
-    VX_DECLARE_TRANSFER_REDIRECTS(MonoBehaviour)
 public:
+    void VirtualRedirectTransfer(StreamedBinaryWrite<false>& transfer) override { Transfer(transfer); }
+    void VirtualRedirectTransfer(StreamedBinaryRead<false>& transfer) override { Transfer(transfer); }
+    void VirtualRedirectTransfer(RemapPPtrTransfer& transfer) override { Transfer(transfer); }
+    // The description hangs under a "Base" node that names no data: most of
+    // a script component's fields lie in its script instance, not in it.
+    void VirtualRedirectTransfer(ProxyTransfer& transfer) override
+    {
+        transfer.BeginTransfer("Base", GetClassStringStatic(), nullptr, 0);
+        Transfer(transfer);
+        transfer.EndTransfer();
+    }
+
     MonoBehaviour(MemLabelId label, ObjectCreationMode mode);
     ~MonoBehaviour() override;
 
@@ -47,7 +58,10 @@ public:
         if constexpr (!std::is_same_v<TransferFunction, RemapPPtrTransfer>)
         {
             transfer.Transfer(m_Name, "m_Name", 1);
-            transfer.Align();
+            // The stream is aligned after the name; the type tree marks the
+            // alignment inside the name's node only.
+            if constexpr (!std::is_same_v<TransferFunction, ProxyTransfer>)
+                transfer.Align();
         }
         if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead<false>>)
             SetScript(script);
@@ -235,6 +249,9 @@ private:
     MonoScript* GetScriptAsset() const;
     void UnlinkListNodes();
     void DeleteAudioCustomFilter();
+    // A script with OnAudioFilterRead bypasses its filter while it is out
+    // of its managers.
+    void SetByPassOnDSP(bool bypass);
     // Gives the game object's camera this component's image filter, or
     // takes it away (nothing without OnRenderImage or a camera).
     void SetImageFilterOnCamera(bool add);

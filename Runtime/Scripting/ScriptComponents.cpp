@@ -193,6 +193,23 @@ bool CanAddScript(const GameObject& gameObject, ScriptingClassPtr scriptingClass
     return true;
 }
 
+Component* GetComponentWithScript(const GameObject& gameObject, int classID, const MonoScript* script)
+{
+    if (classID != MonoBehaviour::kClassID)
+        return gameObject.QueryComponentImplementation(classID);
+    ScriptingClassPtr scriptClass = script != nullptr ? script->GetClass() : nullptr;
+    if (scriptClass == nullptr)
+        return nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        const MonoBehaviour* behaviour = dynamic_cast<const MonoBehaviour*>(gameObject.GetComponentPtrAtIndex(i));
+        if (behaviour != nullptr && behaviour->GetInstance().Get() != nullptr &&
+            IsScriptClassOrSubclass(behaviour->GetClass(), scriptClass))
+            return gameObject.GetComponentPtrAtIndex(i);
+    }
+    return nullptr;
+}
+
 bool IsComponentSubclassOfMonoClass(const Component& component, ScriptingClassPtr klass)
 {
     ScriptingClassPtr own = component.IsDerivedFrom(MonoBehaviour::kClassID)

@@ -21,4 +21,9 @@ bool CanAddScript(const GameObject& gameObject, ScriptingClassPtr scriptingClass
 // script class of its engine class) and klass are set and the former is
 // klass or derives from it.
 bool IsComponentSubclassOfMonoClass(const Component& component, ScriptingClassPtr klass);
+// The game object's first component derived from classID; for script
+// components (114) the first one whose script instance exists and whose
+// class is the script's class or derives from it, null without a script or
+// its class.
+Component* GetComponentWithScript(const GameObject& gameObject, int classID, const MonoScript* script);
 }  // namespace Vexel

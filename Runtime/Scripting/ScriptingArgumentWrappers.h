@@ -11,6 +11,8 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class Object;  // the engine object, defined by the engine core
+template <class T>
+class PPtr;
 
 namespace Scripting
 {
@@ -65,7 +67,12 @@ protected:
 template <class T, class EngineObject = Object>
 class ReadOnlyScriptingObjectOfType : public ScriptingObjectOfTypeBase<T, EngineObject, true>
 {
+public:
     using ScriptingObjectOfTypeBase<T, EngineObject, true>::ScriptingObjectOfTypeBase;
+
+    // The persistent pointer of the wrapper's instance id (0 for a null
+    // reference); nothing is looked up until it is followed.
+    operator PPtr<T>() const { return PPtr<T>(this->GetInstanceID()); }
 };
 
 template <class T, class EngineObject = Object>

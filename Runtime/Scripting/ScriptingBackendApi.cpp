@@ -1,10 +1,13 @@
 // The scripting backend layer over the script runtime.
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 
+#include <cstddef>
+
 #include "Platform/ScriptRuntime/GCHandles.h"
 #include "Platform/ScriptRuntime/HeapWalk.h"
 #include "Platform/ScriptRuntime/SystemType.h"
 #include "Runtime/Scripting/ScriptingArguments.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 
 using namespace vx;
 
@@ -15,8 +18,12 @@ ScriptingClassPtr scripting_class_from_name(ScriptingImagePtr image, const char*
     return image != nullptr ? ClassRegistry::FindClass(*image, nameSpace, name) : nullptr;
 }
 
-ScriptingClassPtr scripting_class_from_fullname(const char*, const char* nameSpace, const char* name)
+ScriptingClassPtr scripting_class_from_fullname(const char* assembly, const char* nameSpace, const char* name)
 {
+    // The script manager searches the assemblies the data names; before it
+    // exists every registered assembly is searched.
+    if (MonoManager* manager = GetMonoManagerPtr())
+        return manager->GetScriptingClass(assembly, nameSpace, name);
     return ClassRegistry::FindClassByFullName(nameSpace, name);
 }
 
@@ -57,6 +64,14 @@ bool scripting_class_has_attribute(ScriptingClassPtr klass, ScriptingClassPtr at
 }
 
 int scripting_class_instance_size(ScriptingClassPtr klass) { return int(klass->instanceSize); }
+
+ScriptingTypePtr scripting_class_enum_basetype(ScriptingClassPtr klass)
+{
+    if (klass == nullptr || !(klass->flags & kClassEnum))
+        return nullptr;
+    const FieldInfo* value = klass->FindField("value__");
+    return value != nullptr ? &value->type : nullptr;
+}
 
 int scripting_class_array_element_size(ScriptingClassPtr arrayClass)
 {
@@ -232,6 +247,44 @@ const char* scripting_field_get_name(ScriptingFieldPtr field) { return field->na
 uint32_t scripting_field_get_flags(ScriptingFieldPtr field) { return field->flags; }
 ScriptingClassPtr scripting_field_get_parent(ScriptingFieldPtr field) { return field->owner; }
 ScriptingTypePtr scripting_field_get_type(ScriptingFieldPtr field) { return &field->type; }
+
+namespace
+{
+// A class whose instances hold the fields of klass: klass itself, or for an
+// abstract one any class derived from it that can make instances.
+const ScriptClass* MeasurableClassFor(const ScriptClass& klass)
+{
+    if (klass.factory != nullptr)
+        return &klass;
+    for (const ScriptImage* image : ClassRegistry::GetImages())
+        for (const ScriptClass* candidate : image->classes)
+            if (candidate->factory != nullptr && candidate->IsSubclassOf(klass))
+                return candidate;
+    return nullptr;
+}
+}
+
+int scripting_field_get_offset(ScriptingFieldPtr field)
+{
+    if (field->IsStatic() || field->address == nullptr || field->owner == nullptr)
+        return -1;
+    // A field lies at a fixed distance from its instance's start. A value is
+    // plain data, measured on zeroed storage of its size; an object is
+    // measured on one made for the purpose (its script constructor does not
+    // run).
+    if (field->owner->IsValueType())
+    {
+        std::vector<std::max_align_t> storage(field->owner->instanceSize / sizeof(std::max_align_t) + 1);
+        unsigned char* start = reinterpret_cast<unsigned char*>(storage.data());
+        return int(static_cast<unsigned char*>(field->address(start)) - start);
+    }
+    const ScriptClass* measurable = MeasurableClassFor(*field->owner);
+    if (measurable == nullptr)
+        return -1;
+    Ref<ScriptObject> instance = measurable->factory();
+    unsigned char* start = reinterpret_cast<unsigned char*>(instance.Get());
+    return int(static_cast<unsigned char*>(field->address(instance.Get())) - start);
+}
 
 bool scripting_field_has_attribute(ScriptingClassPtr, ScriptingFieldPtr field, ScriptingClassPtr attributeClass)
 {

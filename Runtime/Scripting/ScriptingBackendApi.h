@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -16,8 +17,9 @@ class HeapWalk;
 
 // ---- Classes ----------------------------------------------------------------
 ScriptingClassPtr scripting_class_from_name(ScriptingImagePtr image, const char* nameSpace, const char* name);
-// The core library first, then every other assembly in order; the assembly
-// argument is not used.
+// The script manager's search (the core library first, then the loaded
+// assemblies in order); before the manager exists, every registered
+// assembly. The assembly argument is not used.
 ScriptingClassPtr scripting_class_from_fullname(const char* assembly, const char* nameSpace, const char* name);
 ScriptingClassPtr scripting_class_from_type(ScriptingTypePtr type);
 ScriptingClassPtr scripting_class_from_systemtypeinstance(ScriptingObjectPtr object);
@@ -37,6 +39,9 @@ bool scripting_class_is_generic(ScriptingClassPtr klass);
 bool scripting_class_is_subclass_of(ScriptingClassPtr klass, ScriptingClassPtr base);
 bool scripting_class_has_attribute(ScriptingClassPtr klass, ScriptingClassPtr attributeClass);
 int scripting_class_instance_size(ScriptingClassPtr klass);
+// The type of an enum's underlying number (its field "value__"); null for a
+// class that is not an enum.
+ScriptingTypePtr scripting_class_enum_basetype(ScriptingClassPtr klass);
 int scripting_class_array_element_size(ScriptingClassPtr arrayClass);
 int scripting_array_element_size(ScriptingClassPtr arrayClass);
 // Rank 1 only; null for other ranks.
@@ -49,6 +54,9 @@ void scripting_class_get_fields(ScriptingClassPtr klass, std::vector<ScriptingFi
 ScriptingFieldPtr scripting_class_get_field_from_name(ScriptingClassPtr klass, const char* name);
 
 // ---- Methods ----------------------------------------------------------------
+// This runtime keeps no separate type registry: the overloads that take one
+// ignore it.
+class ScriptingTypeRegistry;
 const char* scripting_method_get_name(ScriptingMethodPtr method);
 int scripting_method_get_argument_count(ScriptingMethodPtr method);
 ScriptingTypePtr scripting_method_get_nth_argumenttype(ScriptingMethodPtr method, int n);
@@ -70,6 +78,14 @@ ScriptingObjectPtr scripting_invoke_unpacked(ScriptingMethodPtr method, vx::Scri
                                              const vx::InvokeArguments& arguments, ScriptingExceptionPtr* exception);
 // The method of the object's class that overrides or implements method.
 ScriptingMethodPtr scripting_object_get_virtual_method(ScriptingObjectPtr object, ScriptingMethodPtr method);
+inline int scripting_method_get_argument_count(ScriptingMethodPtr method, ScriptingTypeRegistry&)
+{
+    return scripting_method_get_argument_count(method);
+}
+inline ScriptingTypePtr scripting_method_get_nth_argumenttype(ScriptingMethodPtr method, int n, ScriptingTypeRegistry&)
+{
+    return scripting_method_get_nth_argumenttype(method, n);
+}
 
 // The invocation boundary around a call into script code: a script
 // exception, or a native failure inside script code, comes back as the
@@ -100,6 +116,14 @@ ScriptingObjectPtr scripting_object_new(ScriptingClassPtr klass);
 // the class has one.
 void scripting_object_invoke_default_constructor(ScriptingObjectPtr object, ScriptingExceptionPtr* exception);
 ScriptingClassPtr scripting_object_get_class(ScriptingObjectPtr object);
+inline ScriptingClassPtr scripting_object_get_class(ScriptingObjectPtr object, ScriptingTypeRegistry&)
+{
+    return scripting_object_get_class(std::move(object));
+}
+inline ScriptingClassPtr scripting_class_from_systemtypeinstance(ScriptingObjectPtr object, ScriptingTypeRegistry&)
+{
+    return scripting_class_from_systemtypeinstance(std::move(object));
+}
 ScriptingStringPtr scripting_string_new(const char* utf8);
 ScriptingStringPtr scripting_string_new(const char* utf8, unsigned length);
 std::string scripting_utf8_string_for(ScriptingStringPtr text);
@@ -114,6 +138,10 @@ const char* scripting_field_get_name(ScriptingFieldPtr field);
 uint32_t scripting_field_get_flags(ScriptingFieldPtr field);
 ScriptingClassPtr scripting_field_get_parent(ScriptingFieldPtr field);
 ScriptingTypePtr scripting_field_get_type(ScriptingFieldPtr field);
+// Bytes from the start of an instance (its header included) to the field;
+// -1 for a static field, or one of an abstract class that no registered
+// class makes instances of.
+int scripting_field_get_offset(ScriptingFieldPtr field);
 bool scripting_field_has_attribute(ScriptingClassPtr klass, ScriptingFieldPtr field, ScriptingClassPtr attributeClass);
 int scripting_type_get_type(ScriptingTypePtr type);
 std::string scripting_type_get_name(ScriptingTypePtr type);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -31,12 +32,17 @@ ScriptingObjectPtr MonoAddComponentWithType(Vexel::GameObject& gameObject, const
         return nullptr;
     const int gameObjectID = gameObject.GetInstanceID();
     std::string error;
-    // A script component's script asset comes from the script manager once
-    // it exists; the engine's AddComponent takes the script class as it is.
-    Vexel::Component* component =
-        IsScriptComponentClass(klass)
-            ? Vexel::AddComponent(gameObject, kMonoBehaviourClassID, klass, &error)
-            : Vexel::AddComponent(gameObject, Object::StringToClassID(klass->name), nullptr, &error);
+    Vexel::Component* component = nullptr;
+    if (IsScriptComponentClass(klass))
+    {
+        // A script added by type gets its class's script asset (made on the
+        // first addition), which the component is then bound through.
+        if (MonoScriptManager::FindRuntimeScript(klass) == nullptr)
+            CreateMonoScriptFromScriptingType(klass);
+        component = Vexel::AddComponent(gameObject, kMonoBehaviourClassID, klass, &error);
+    }
+    else
+        component = Vexel::AddComponent(gameObject, Object::StringToClassID(klass->name), nullptr, &error);
     if (component != nullptr)
         return Scripting::ScriptingWrapperFor(component);
     const int context = Object::IDToPointerNoThreadCheck(gameObjectID) != nullptr ? gameObjectID : 0;

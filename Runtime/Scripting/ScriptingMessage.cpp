@@ -47,6 +47,7 @@ bool ArgumentFits(const vx::TypeInfo& parameter, const ScriptingObjectPtr& argum
         case vx::kTypeString:
             return dynamic_cast<const vx::StringObject*>(argument.Get()) != nullptr;
         case vx::kTypeBoolean:
+        case vx::kTypeUInt32:
         case vx::kTypeInt64:
         case vx::kTypeValueType:
             return dynamic_cast<const vx::BoxedObject*>(argument.Get()) != nullptr &&
@@ -78,7 +79,9 @@ ScriptingObjectPtr InvokeWithArgument(ScriptingMethodPtr method, const Scripting
     }
     else if (parameter.kind == vx::kTypeString)
         arguments.AddString(vx::RefCast<vx::StringObject>(argument));
-    else if (parameter.kind == vx::kTypeBoolean || parameter.kind == vx::kTypeInt64 ||
+    else if (parameter.kind == vx::kTypeBoolean)
+        arguments.AddBoolean(static_cast<const vx::Boxed<bool>*>(argument.Get())->value);
+    else if (parameter.kind == vx::kTypeUInt32 || parameter.kind == vx::kTypeInt64 ||
              parameter.kind == vx::kTypeValueType)
         arguments.AddStruct(const_cast<void*>(static_cast<const vx::BoxedObject*>(argument.Get())->Data()));
     else

@@ -164,8 +164,8 @@ void AwakeFromLoadQueue::RegisterObjectInstanceIDs()
     bool allEntered = true;
     // An item keeps its object's id and class id from when the object was
     // queued, its class bits set: entering it reads only the table, whose
-    // buckets lie scattered in a large table (a level's ids take runs of
-    // them far apart). Each item's bucket is read ahead a few items before
+    // buckets lie scattered in a large table (the hash spreads neighbouring
+    // ids far apart). Each item's bucket is read ahead a few items before
     // it is entered. An object queued with no class bits yet gets them here.
     for (ItemArray& items : m_ItemArrays)
         for (size_t i = 0; i < items.size(); ++i)

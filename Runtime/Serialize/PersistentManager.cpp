@@ -24,7 +24,6 @@ PersistentManager* gPersistentManager = nullptr;
 constexpr unsigned kStreamCacheSize = 7168;
 constexpr int kMemoryBlockFileOption = 256;
 constexpr int kLastIDBeforeManagersLoaded = 10000;
-constexpr int kActivationPoolBubbleSize = 16384;
 // The loading thread looks this often whether the main thread has
 // integrated everything.
 constexpr double kIntegrationPollSeconds = 0.1;
@@ -76,7 +75,7 @@ PersistentManager::PersistentManager(int, int cacheCount)
     : m_IDRemapper(std::make_unique<Remapper>()),
       m_ReadCacheCount(cacheCount),
       m_ActivationQueuePool(false, "Remapper pool", PoolNodeAllocator<ThreadedAwakeData>::kNodeBlockSize,
-                            kActivationPoolBubbleSize, kMemPoolAlloc),
+                            PoolNodeAllocator<ThreadedAwakeData>::kBubbleSize, kMemPoolAlloc),
       m_ActivationQueue(ActivationQueue::allocator_type(m_ActivationQueuePool))
 {
     gPersistentManager = this;

@@ -27,7 +27,6 @@
 #include <list>
 #include <map>
 #include <memory>
-#include <new>
 #include <set>
 #include <string>
 #include <utility>
@@ -38,6 +37,7 @@
 #include "Runtime/BaseClasses/NeighbourHooks.h"
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/FileIdentifier.h"
+#include "Runtime/Serialize/PoolNodeAllocator.h"
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 #include "Runtime/Threads/Mutex.h"
@@ -100,42 +100,6 @@ struct LoadProgress
 
     // Once for every item of a batch, whatever became of the item.
     void ItemProcessed();
-};
-
-// Draws the nodes of a node-based container from one fixed-size pool. The
-// container allocates one node at a time, never arrays.
-template <class T>
-class PoolNodeAllocator
-{
-public:
-    typedef T value_type;
-    // Large enough for the nodes of the activation queue and of its index
-    // on a 64-bit system.
-    static constexpr int kNodeBlockSize = 64;
-
-    explicit PoolNodeAllocator(MemoryPool& pool) : m_Pool(&pool) {}
-    template <class U>
-    PoolNodeAllocator(const PoolNodeAllocator<U>& other) : m_Pool(other.m_Pool)
-    {
-    }
-
-    T* allocate(size_t count)
-    {
-        static_assert(sizeof(T) <= kNodeBlockSize, "the pool's blocks hold one node each");
-        void* block = count == 1 ? m_Pool->Allocate(sizeof(T)) : nullptr;
-        if (block == nullptr)
-            throw std::bad_alloc();
-        return static_cast<T*>(block);
-    }
-    void deallocate(T* block, size_t) { m_Pool->Deallocate(block); }
-
-    template <class U>
-    bool operator==(const PoolNodeAllocator<U>& other) const
-    {
-        return m_Pool == other.m_Pool;
-    }
-
-    MemoryPool* m_Pool;
 };
 
 // How MakeObjectUnpersistent treats the object's entry in its file.

@@ -5,7 +5,18 @@
 #include <algorithm>
 #include <climits>
 
+#include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Utilities/LogAssert.h"
+
+Remapper::Remapper()
+    : m_NodePool(false, "Remapper pool", PoolNodeAllocator<int>::kNodeBlockSize, PoolNodeAllocator<int>::kBubbleSize,
+                 kMemPoolAlloc),
+      m_IdentifierToInstanceID(IdentifierToInstanceIDMap::key_compare(),
+                               IdentifierToInstanceIDMap::allocator_type(m_NodePool)),
+      m_InstanceIDToIdentifier(InstanceIDToIdentifierMap::key_compare(),
+                               InstanceIDToIdentifierMap::allocator_type(m_NodePool))
+{
+}
 
 bool Remapper::InstanceIDToSerializedObjectIdentifier(int instanceID, SerializedObjectIdentifier& identifier) const
 {

@@ -7,19 +7,25 @@
 //
 // Ids of stored objects are positive and even, each handed out once for the
 // life of the process. No lock of its own: the persistent manager calls it
-// under its mutex.
+// under its mutex. Both maps take their nodes from one pool: a level hands
+// out ids for thousands of objects, and each would otherwise be a heap
+// allocation of its own.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryPool.h"
+#include "Runtime/Serialize/PoolNodeAllocator.h"
 #include "Runtime/Serialize/SerializedObjectIdentifier.h"
 
 class Remapper
 {
 public:
-    Remapper() = default;
+    Remapper();
     Remapper(const Remapper&) = delete;
     Remapper& operator=(const Remapper&) = delete;
 
@@ -46,10 +52,20 @@ public:
     int GetLastGeneratedID() const { return m_LastGeneratedID; }
 
     size_t GetMappedCount() const { return m_InstanceIDToIdentifier.size(); }
+    // The pool the maps' nodes come from.
+    const MemoryPool& GetNodePool() const { return m_NodePool; }
 
 private:
-    std::map<SerializedObjectIdentifier, int> m_IdentifierToInstanceID;
-    std::map<int, SerializedObjectIdentifier> m_InstanceIDToIdentifier;
+    typedef std::map<SerializedObjectIdentifier, int, std::less<SerializedObjectIdentifier>,
+                     PoolNodeAllocator<std::pair<const SerializedObjectIdentifier, int>>>
+        IdentifierToInstanceIDMap;
+    typedef std::map<int, SerializedObjectIdentifier, std::less<int>,
+                     PoolNodeAllocator<std::pair<const int, SerializedObjectIdentifier>>>
+        InstanceIDToIdentifierMap;
+
+    MemoryPool m_NodePool;
+    IdentifierToInstanceIDMap m_IdentifierToInstanceID;
+    InstanceIDToIdentifierMap m_InstanceIDToIdentifier;
     int m_LastGeneratedID = 0;
     int m_ReservedBegin = 0;
     int m_ReservedEnd = 0;

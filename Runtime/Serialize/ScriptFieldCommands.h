@@ -45,10 +45,11 @@ namespace ScriptFieldKinds
 // ---- Kinds --------------------------------------------------------------------------
 // A kind is how one script value is held natively: Native, the stream's
 // type (plain structures read and written as a block, others member by
-// member), the node flags its field node gets in a type tree, and the
-// conversions between the script storage and Native. The script value
+// member), and the conversions between the script storage and Native. The script value
 // types have the native layouts, so most conversions copy bytes.
 
+// The flag a vector, a quaternion and a colour add to their own node,
+// whether they are a field or an element of an array.
 constexpr TransferMetaFlags kVectorNodeFlags = 0x200000;
 
 struct Vector2
@@ -59,6 +60,7 @@ struct Vector2
     template <class T>
     void Transfer(T& transfer)
     {
+        transfer.AddMetaFlag(kVectorNodeFlags);
         transfer.Transfer(x, "x");
         transfer.Transfer(y, "y");
     }
@@ -72,6 +74,7 @@ struct Vector3
     template <class T>
     void Transfer(T& transfer)
     {
+        transfer.AddMetaFlag(kVectorNodeFlags);
         transfer.Transfer(x, "x");
         transfer.Transfer(y, "y");
         transfer.Transfer(z, "z");
@@ -86,6 +89,7 @@ struct Vector4
     template <class T>
     void Transfer(T& transfer)
     {
+        transfer.AddMetaFlag(kVectorNodeFlags);
         transfer.Transfer(x, "x");
         transfer.Transfer(y, "y");
         transfer.Transfer(z, "z");
@@ -151,6 +155,7 @@ struct Color
     template <class T>
     void Transfer(T& transfer)
     {
+        transfer.AddMetaFlag(kVectorNodeFlags);
         transfer.Transfer(r, "r", 1);
         transfer.Transfer(g, "g", 1);
         transfer.Transfer(b, "b", 1);
@@ -220,12 +225,11 @@ struct Gradient
 
 // A kind whose native value is the script value's bytes (S: the script
 // storage type, N: the native).
-template <class S, class N, TransferMetaFlags kFieldNodeFlags = 0>
+template <class S, class N>
 struct CopiedKind
 {
     static_assert(sizeof(S) == sizeof(N), "a copied kind has the script value's layout");
     typedef N Native;
-    static constexpr TransferMetaFlags kNodeFlags = kFieldNodeFlags;
     static void ToNative(const void* script, Native& native) { std::memcpy(&native, script, sizeof(Native)); }
     static void FromNative(const Native& native, void* script, ScriptingClassPtr, TransferInstructionFlags)
     {
@@ -237,7 +241,6 @@ struct CopiedKind
 struct BoolKind
 {
     typedef uint8_t Native;
-    static constexpr TransferMetaFlags kNodeFlags = 0;
     static void ToNative(const void* script, Native& native) { native = *static_cast<const bool*>(script) ? 1 : 0; }
     static void FromNative(const Native& native, void* script, ScriptingClassPtr, TransferInstructionFlags)
     {
@@ -436,8 +439,7 @@ void Transfer_Builtin([[maybe_unused]] const SerializationCommandArguments& argu
                 // kinds have the script value's layout.
                 if (storage != nullptr)
                 {
-                    transfer.Transfer(*static_cast<Native*>(storage), arguments.fieldName,
-                                      arguments.metaFlags | Kind::kNodeFlags);
+                    transfer.Transfer(*static_cast<Native*>(storage), arguments.fieldName, arguments.metaFlags);
                     if constexpr (kAlignsAfter<Native>)
                         transfer.Align();
                     return;
@@ -446,7 +448,7 @@ void Transfer_Builtin([[maybe_unused]] const SerializationCommandArguments& argu
             Native value{};
             if (storage != nullptr)
                 Kind::ToNative(storage, value);
-            transfer.Transfer(value, arguments.fieldName, arguments.metaFlags | Kind::kNodeFlags);
+            transfer.Transfer(value, arguments.fieldName, arguments.metaFlags);
             if constexpr (kIsReading<Transfer>)
                 Kind::FromNative(value, storage, arguments.transferClass, transfer.GetFlags());
             if constexpr (kAlignsAfter<Native>)

@@ -482,25 +482,25 @@ private:
             default:
                 break;
         }
-        constexpr TransferMetaFlags vector = Kinds::kVectorNodeFlags;
+        // The engine's value types and native-backed classes, by identity.
         if (klass == nullptr)
             return nullptr;
         if (klass == m_Classes.vector3)
-            return Value<Kinds::CopiedKind<Kinds::Vector3, Kinds::Vector3, vector>, kArray>(arguments);
+            return Value<Kinds::CopiedKind<Kinds::Vector3, Kinds::Vector3>, kArray>(arguments);
         if (klass == m_Classes.vector2)
-            return Value<Kinds::CopiedKind<Kinds::Vector2, Kinds::Vector2, vector>, kArray>(arguments);
+            return Value<Kinds::CopiedKind<Kinds::Vector2, Kinds::Vector2>, kArray>(arguments);
         if (klass == m_Classes.vector4)
-            return Value<Kinds::CopiedKind<Kinds::Vector4, Kinds::Vector4, vector>, kArray>(arguments);
+            return Value<Kinds::CopiedKind<Kinds::Vector4, Kinds::Vector4>, kArray>(arguments);
         if (klass == m_Classes.rect)
             return Value<Kinds::CopiedKind<Kinds::Rect, Kinds::Rect>, kArray>(arguments);
         if (klass == m_Classes.quaternion)
-            return Value<Kinds::CopiedKind<Kinds::Quaternion, Kinds::Quaternion, vector>, kArray>(arguments);
+            return Value<Kinds::CopiedKind<Kinds::Quaternion, Kinds::Quaternion>, kArray>(arguments);
         if (klass == m_Classes.matrix4x4)
             return Value<Kinds::CopiedKind<Kinds::Matrix4x4, Kinds::Matrix4x4>, kArray>(arguments);
         if (klass == m_Classes.bounds)
             return Value<Kinds::CopiedKind<Kinds::Bounds, Kinds::Bounds>, kArray>(arguments);
         if (klass == m_Classes.color)
-            return Value<Kinds::CopiedKind<Kinds::Color, Kinds::Color, vector>, kArray>(arguments);
+            return Value<Kinds::CopiedKind<Kinds::Color, Kinds::Color>, kArray>(arguments);
         if (klass == m_Classes.color32)
             return Value<Kinds::CopiedKind<Kinds::Color32, Kinds::Color32>, kArray>(arguments);
         if (klass == m_Classes.layerMask)

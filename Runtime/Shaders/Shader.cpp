@@ -32,31 +32,7 @@ Shader* s_DefaultShader = nullptr;
 Shader* s_ClearShader = nullptr;
 std::vector<PPtr<Shader>>* s_ShadersWithErrors = nullptr;
 
-// A device that lost its context rebuilds every shader's programs. Shaders
-// whose programs failed are switched to the error shader at the end of
-// every frame, also in frames that render no camera.
-void StaticInitializeShaders()
-{
-    GetGfxReloadCallbacks().reloadAllShaders = &Shader::ReloadAllShaders;
-    GetPlayerLoopServices().HandleShadersWithErrors = &Shader::HandleShadersWithErrors;
-}
-void StaticCleanupShaders()
-{
-    GfxReloadCallbacks& callbacks = GetGfxReloadCallbacks();
-    if (callbacks.reloadAllShaders == &Shader::ReloadAllShaders)
-        callbacks.reloadAllShaders = nullptr;
-    PlayerLoopServices& services = GetPlayerLoopServices();
-    if (services.HandleShadersWithErrors == &Shader::HandleShadersWithErrors)
-        services.HandleShadersWithErrors = nullptr;
-    delete s_ShadersWithErrors;
-    s_ShadersWithErrors = nullptr;
-    // The fallback belongs to this run's built-in error shader. Kept past
-    // the end, a later start would hand it (with the property names of the
-    // old run) to every shader it makes before its own error shader is
-    // looked up, and their materials would lose their saved values.
-    Shader::UnloadDefaultFacetryShader();
-}
-RegisterRuntimeInitializeAndCleanup s_ShaderLifetime(StaticInitializeShaders, StaticCleanupShaders);
+RegisterRuntimeInitializeAndCleanup s_ShaderLifetime(StaticInitializeShader, StaticDestroyShader);
 
 // Nothing before the runtime made the built-in resources.
 Object* FindBuiltinShader(const char* name)
@@ -92,6 +68,31 @@ void ForEachLive(int classID, Visit visit)
     }
 }
 }  // namespace
+
+// A device that lost its context rebuilds every shader's programs. Shaders
+// whose programs failed are switched to the error shader at the end of
+// every frame, also in frames that render no camera.
+void StaticInitializeShader()
+{
+    GetGfxReloadCallbacks().reloadAllShaders = &Shader::ReloadAllShaders;
+    GetPlayerLoopServices().HandleShadersWithErrors = &Shader::HandleShadersWithErrors;
+}
+void StaticDestroyShader()
+{
+    GfxReloadCallbacks& callbacks = GetGfxReloadCallbacks();
+    if (callbacks.reloadAllShaders == &Shader::ReloadAllShaders)
+        callbacks.reloadAllShaders = nullptr;
+    PlayerLoopServices& services = GetPlayerLoopServices();
+    if (services.HandleShadersWithErrors == &Shader::HandleShadersWithErrors)
+        services.HandleShadersWithErrors = nullptr;
+    delete s_ShadersWithErrors;
+    s_ShadersWithErrors = nullptr;
+    // The fallback belongs to this run's built-in error shader. Kept past
+    // the end, a later start would hand it (with the property names of the
+    // old run) to every shader it makes before its own error shader is
+    // looked up, and their materials would lose their saved values.
+    Shader::UnloadDefaultFacetryShader();
+}
 
 Shader::Shader(MemLabelId label, ObjectCreationMode mode) : TextAsset(label, mode)
 {

@@ -106,3 +106,8 @@ void Shader::Transfer(TransferFunction& transfer)
 Facetry::Pass* FindLightModePass(Facetry::IntShader* runtime, int lightMode);
 // Shuts the shader library down (engine clean-up).
 void CleanupShaders();
+// The shader statics of the runtime: the device's reload of every shader
+// and the frame's switch of shaders whose programs failed are hooked up,
+// and the failed list and the error shader's fallback are let go.
+void StaticInitializeShader();
+void StaticDestroyShader();

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Runtime/Filters/Mesh/TriStripper.h"
+#include "Runtime/Utilities/InitializeAndCleanup.h"
 
 namespace
 {
@@ -100,12 +101,23 @@ struct CachedStrip
     int count = 0;
     std::unique_ptr<uint16_t[]> indices;
 };
+typedef std::array<CachedStrip, 16> StripCache;
 
-std::array<CachedStrip, 16>& StripCache()
-{
-    static std::array<CachedStrip, 16> cache;
-    return cache;
+StripCache* gStripCache = nullptr;
+
+RegisterRuntimeInitializeAndCleanup gStripCacheRegistration(InitializeCachedStrip, DestroyCachedStrip, 0);
 }
+
+void InitializeCachedStrip()
+{
+    if (gStripCache == nullptr)
+        gStripCache = new StripCache();
+}
+
+void DestroyCachedStrip()
+{
+    delete gStripCache;
+    gStripCache = nullptr;
 }
 
 namespace TerrainIndexGenerator
@@ -143,7 +155,8 @@ std::vector<uint32_t> GetIndexBuffer(int mask)
 
 const uint16_t* GetOptimizedIndexStrip(int mask, int& count)
 {
-    CachedStrip& entry = StripCache()[mask & 15];
+    InitializeCachedStrip();
+    CachedStrip& entry = (*gStripCache)[mask & 15];
     if (entry.indices == nullptr)
     {
         const std::vector<uint32_t> list = GetIndexBuffer(mask);

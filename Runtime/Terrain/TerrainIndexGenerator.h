@@ -21,7 +21,13 @@ enum : int
 
 // A new triangle list for mask & 15.
 std::vector<uint32_t> GetIndexBuffer(int mask);
-// The cached 16-bit strip for mask & 15, built on first use and kept for
-// the process; count receives its index count.
+// The cached 16-bit strip for mask & 15, built on first use and kept until
+// the runtime's clean-up; count receives its index count.
 const uint16_t* GetOptimizedIndexStrip(int mask, int& count);
 }
+
+// The strip cache's run-time set-up (16 empty entries) and clean-up (every
+// entry freed with its strip). A strip asked for outside the runtime makes
+// the cache then.
+void InitializeCachedStrip();
+void DestroyCachedStrip();

@@ -3,6 +3,7 @@
 #include "Runtime/Threads/PlatformThread.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 
 #include "Runtime/Threads/Thread.h"
@@ -71,6 +72,16 @@ bool PlatformThread::IsCurrentThread() const
     return m_HasThread && pthread_equal(pthread_self(), m_Thread) != 0;
 }
 
+namespace
+{
+void ReportJoinError(int result)
+{
+    char message[64];
+    snprintf(message, sizeof(message), "Error joining threads: %d", result);
+    ErrorString(message);
+}
+}
+
 void PlatformThread::Join(const Thread* thread)
 {
     if (IsCurrentThread())
@@ -79,8 +90,11 @@ void PlatformThread::Join(const Thread* thread)
         snprintf(message, sizeof(message), "***Thread '%s' tried to join itself!***",
                  thread->m_Name ? thread->m_Name : "");
         ErrorString(message);
-        // Nobody can join it once the handle is dropped: let the system
-        // reclaim the thread when it ends.
+        // The join goes on and is refused as the system refuses a thread
+        // that joins itself. The system is not asked: the thread sanitizer
+        // takes a thread as joined even when its join fails, and the thread
+        // is detached instead, so that the system reclaims it when it ends.
+        ReportJoinError(EDEADLK);
         pthread_detach(m_Thread);
         m_HasThread = false;
         return;
@@ -90,11 +104,7 @@ void PlatformThread::Join(const Thread* thread)
 
     const int result = pthread_join(m_Thread, nullptr);
     if (result != 0)
-    {
-        char message[64];
-        snprintf(message, sizeof(message), "Error joining threads: %d", result);
-        ErrorString(message);
-    }
+        ReportJoinError(result);
     m_HasThread = false;
 }
 

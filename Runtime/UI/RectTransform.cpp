@@ -47,6 +47,10 @@ public:
     {
         static_cast<RectTransform&>(rectTransform).SetWorldSpace(position, rect);
     }
+    void SetAnchoredPosition(Transform& rectTransform, const Vector2f& position) override
+    {
+        static_cast<RectTransform&>(rectTransform).SetAnchoredPosition(position);
+    }
 };
 
 constexpr int kAnnouncedOwnPosition = Transform::kPositionChanged | Transform::kAwakeChanged;

@@ -42,6 +42,14 @@ int RegisterRuntimeInitializeAndCleanup::GetEntryCount()
     return gEntryCount;
 }
 
+bool RegisterRuntimeInitializeAndCleanup::IsRegistered(CallbackFunction* initialize, CallbackFunction* cleanup)
+{
+    for (int i = 0; i < gEntryCount; ++i)
+        if (gEntries[i].initialize == initialize && gEntries[i].cleanup == cleanup)
+            return true;
+    return false;
+}
+
 void RegisterRuntimeInitializeAndCleanup::ExecuteInitializations()
 {
     if (gEntryCount == 0)

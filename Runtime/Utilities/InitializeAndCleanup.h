@@ -23,6 +23,8 @@ public:
     // Runs every clean-up function, last entry first.
     static void ExecuteCleanup();
     static int GetEntryCount();
+    // Whether an entry holds exactly this pair of functions.
+    static bool IsRegistered(CallbackFunction* initialize, CallbackFunction* cleanup);
 };
 
 // True between RuntimeInitialize and RuntimeCleanup.

@@ -1,12 +1,9 @@
 // String and formatting utilities.
 #include "Runtime/Utilities/Word.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "Runtime/Utilities/HexDigit.h"
 
 namespace
 {
@@ -126,13 +123,25 @@ int VFormatBuffer(char* buffer, int size, const char* format, va_list args)
 
 const char kHexToLiteral[16] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
 
+namespace
+{
+// Not validated: '0' to '9', 'A' to 'Z' from 10 on, any other character as
+// if it were a lower-case letter.
+int HexNibble(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'Z')
+        return c - 55;
+    return c - 87;
+}
+}
+
 void HexStringToBytes(const char* str, size_t byteCount, void* data)
 {
     unsigned char* out = static_cast<unsigned char*>(data);
     for (size_t i = 0; i < byteCount; ++i)
-        // Not validated: a character that is no digit reads as 0.
-        out[i] = static_cast<unsigned char>(std::max(0, HexDigitValue(str[2 * i])) * 16 +
-                                            std::max(0, HexDigitValue(str[2 * i + 1])));
+        out[i] = static_cast<unsigned char>((HexNibble(str[2 * i]) * 16 + HexNibble(str[2 * i + 1])) & 0xFF);
 }
 
 void BytesToHexString(const void* data, size_t byteCount, char* str)

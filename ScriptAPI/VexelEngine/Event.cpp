@@ -49,6 +49,22 @@ vx::String EventTypeName(int32_t type)
     return vx::String(std::to_string(type));
 }
 
+vx::String KeyCodeName(int32_t code)
+{
+    switch (code)
+    {
+    case KeyCode_Tab:
+        return vx::String("Tab");
+    case KeyCode_Space:
+        return vx::String("Space");
+    default:
+        break;
+    }
+    if (code >= KeyCode_Mouse0 && code <= KeyCode_Mouse6)
+        return vx::String("Mouse" + std::to_string(code - KeyCode_Mouse0));
+    return vx::String(std::to_string(code));
+}
+
 vx::String EventModifiersName(int32_t modifiers)
 {
     static const char* const names[] = {"Shift", "Control", "Alt", "Command", "Numeric", "CapsLock", "FunctionKey"};
@@ -146,7 +162,10 @@ vx::String Event::commandName()
     return vx::String(VX_ICALL("VexelEngine.Event::get_commandName()", ScriptingStringPtr (*)(Self))(SelfOf(this)));
 }
 
-int32_t Event::keyCode() { return VX_ICALL("VexelEngine.Event::get_keyCode()", int32_t (*)(Self))(SelfOf(this)); }
+KeyCode Event::keyCode()
+{
+    return KeyCode(VX_ICALL("VexelEngine.Event::get_keyCode()", int32_t(*)(Self))(SelfOf(this)));
+}
 
 void Event::Use() { VX_ICALL("VexelEngine.Event::Use()", void (*)(Self))(SelfOf(this)); }
 
@@ -228,9 +247,9 @@ vx::String Event::ToString()
             return VexelString::Format(vx::String("Event:") + typeName + vx::String("   Character:") +
                                        vx::String(std::to_string(int(character()))) + vx::String("   Modifiers:") +
                                        EventModifiersName(modifiers()) + vx::String("   KeyCode:") +
-                                       vx::String(std::to_string(keyCode())));
+                                       KeyCodeName(keyCode()));
         return VexelString::Format(vx::String("Event:{0}   Character:\\0   Modifiers:{1}   KeyCode:{2}"), typeName,
-                                   EventModifiersName(modifiers()), keyCode());
+                                   EventModifiersName(modifiers()), KeyCodeName(keyCode()));
     }
     if (isMouse())
         return VexelString::Format(vx::String("Event: {0}   Position: {1} Modifiers: {2}"), typeName,
@@ -242,6 +261,7 @@ vx::String Event::ToString()
 }
 
 VX_REGISTER_ENUM(EventType, "VexelEngine", vx::kEngineAssemblyName)
+VX_REGISTER_ENUM(KeyCode, "VexelEngine", vx::kEngineAssemblyName)
 
 VX_REGISTER_CLASS(Event, "VexelEngine", vx::kEngineAssemblyName)
 {

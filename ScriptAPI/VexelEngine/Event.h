@@ -34,8 +34,28 @@ enum EventType : int32_t
 };
 VX_SCRIPT_ENUM(EventType)
 
+// Key codes (the codes of the key-name table); the members are the keys
+// the GUI names: Tab and Space, which controls test, and the simulated
+// mouse buttons, which the fingers press.
+enum KeyCode : int32_t
+{
+    KeyCode_Tab = 9,
+    KeyCode_Space = 32,
+    KeyCode_Mouse0 = 323,
+    KeyCode_Mouse1 = 324,
+    KeyCode_Mouse2 = 325,
+    KeyCode_Mouse3 = 326,
+    KeyCode_Mouse4 = 327,
+    KeyCode_Mouse5 = 328,
+    KeyCode_Mouse6 = 329,
+};
+VX_SCRIPT_ENUM(KeyCode)
+
 // The member name of an event type ("Repaint"); the number for others.
 vx::String EventTypeName(int32_t type);
+// The member name of a key code ("Space", "Mouse0"); the number for a code
+// without a member.
+vx::String KeyCodeName(int32_t code);
 // The text form of a modifier bit set ("None", "Shift, Control", ...).
 vx::String EventModifiersName(int32_t modifiers);
 
@@ -54,7 +74,7 @@ class Event : public vx::NativeOwnedObject
     int32_t modifiers();
     char16_t character();
     vx::String commandName();
-    int32_t keyCode();
+    KeyCode keyCode();
     void Use();
     bool isKey();
     bool isMouse();

@@ -227,10 +227,15 @@ bool TextGenerator::Populate_Internal_cpp(vx::String str, vx::Ref<Font> font, Co
                                           bool generateOutOfBounds)
 {
     const ColorRGBAf native(color.r, color.g, color.b, color.a);
-    return VX_ICALL("VexelEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp",
-                    decltype(&TextGenerator_CUSTOM_INTERNAL_CALL_Populate_Internal_cpp))(
-        FontSelf(this), ICallString(str.Object()), ICallFont(ScriptingObjectPtr(font)), native, fontSize, scaleFactor, lineSpacing,
-        style, richText, resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize, verticalOverFlow,
+    return VX_ICALL(
+        "VexelEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp(VexelEngine.TextGenerator,"
+        "System.String,VexelEngine.Font,VexelEngine.Color&,System.Int32,System.Single,System.Single,"
+        "System.Int32,System.Boolean,System.Boolean,System.Int32,System.Int32,System.Int32,System.Int32,"
+        "System.Boolean,System.Int32,System.Single,System.Single,System.Single,System.Single,"
+        "System.Boolean)",
+        decltype(&TextGenerator_CUSTOM_INTERNAL_CALL_Populate_Internal_cpp))(
+        FontSelf(this), ICallString(str.Object()), ICallFont(ScriptingObjectPtr(font)), native, fontSize, scaleFactor,
+        lineSpacing, style, richText, resizeTextForBestFit, resizeTextMinSize, resizeTextMaxSize, verticalOverFlow,
         horizontalOverflow, updateBounds, anchor, extentsX, extentsY, pivotX, pivotY, generateOutOfBounds);
 }
 

@@ -107,8 +107,9 @@ void GameCenterPlatform_CUSTOM_Internal_ShowDefaultAchievementBanner(bool value)
 
 void GameCenterPlatform_CUSTOM_Internal_ShowSpecificLeaderboardUI(ICallString leaderboardID, int32_t timeScope)
 {
+    // A null id is the empty category, as every string argument here is.
     const std::string category = leaderboardID.AsUTF8();
-    GameCenter::GcLeaderboard::ShowLeaderboardUI(leaderboardID.IsNull() ? nullptr : &category, timeScope);
+    GameCenter::GcLeaderboard::ShowLeaderboardUI(&category, timeScope);
 }
 
 void GcLeaderboard_CUSTOM_Internal_LoadScores(ScriptGcLeaderboard self, ICallString category, int32_t from,

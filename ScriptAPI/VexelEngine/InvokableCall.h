@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/ScriptRuntime/AsyncResult.h"
 #include "Platform/ScriptRuntime/Delegate.h"
 
 namespace VexelEngine
@@ -71,6 +72,14 @@ class VexelAction final : public vx::MulticastDelegate
     }
 
     void Invoke(const T&... arguments) const { DynamicInvoke({vx::BoxArgument(arguments)...}); }
+    // The asynchronous form: the call is made at once (script code runs on
+    // the main thread) and EndInvoke raises what it threw.
+    vx::Ref<vx::IAsyncResult> BeginInvoke(const T&... arguments, const vx::Ref<vx::AsyncCallback>& callback,
+                                          const vx::Ref<vx::ScriptObject>& object) const
+    {
+        return vx::BeginDelegateInvoke(*this, {vx::BoxArgument(arguments)...}, callback, object);
+    }
+    void EndInvoke(const vx::Ref<vx::IAsyncResult>& result) const { vx::EndDelegateInvoke(*this, result); }
 
     // Calls first's parts, then second's; a null side gives the other.
     static vx::Ref<VexelAction> Combine(const vx::Ref<VexelAction>& first, const vx::Ref<VexelAction>& second)

@@ -9,12 +9,13 @@ namespace VexelEngine
 {
 vx::String LayerMask::LayerToName(int32_t layer)
 {
-    return vx::String(VX_ICALL("VexelEngine.LayerMask::LayerToName(int)", ScriptingStringPtr (*)(int32_t))(layer));
+    return vx::String(
+        VX_ICALL("VexelEngine.LayerMask::LayerToName(System.Int32)", ScriptingStringPtr(*)(int32_t))(layer));
 }
 
 int32_t LayerMask::NameToLayer(const vx::String& layerName)
 {
-    return VX_ICALL("VexelEngine.LayerMask::NameToLayer(string)", int32_t (*)(ICallString))(layerName.Object());
+    return VX_ICALL("VexelEngine.LayerMask::NameToLayer(System.String)", int32_t(*)(ICallString))(layerName.Object());
 }
 
 int32_t LayerMask::GetMask(const vx::Ref<vx::Array<vx::String>>& layerNames)

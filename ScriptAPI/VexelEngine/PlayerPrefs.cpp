@@ -11,7 +11,7 @@ VX_REGISTER_CLASS(PlayerPrefsException, "VexelEngine", vx::kEngineAssemblyName) 
 
 bool PlayerPrefs::TrySetSetString(const vx::String& key, const vx::String& value)
 {
-    const bool stored = VX_ICALL("VexelEngine.PlayerPrefs::TrySetSetString(string,string)",
+    const bool stored = VX_ICALL("VexelEngine.PlayerPrefs::TrySetSetString(System.String,System.String)",
                                  bool (*)(ICallString, ICallString))(key.Object(), value.Object());
     return stored & 1;
 }
@@ -24,20 +24,20 @@ void PlayerPrefs::SetString(const vx::String& key, const vx::String& value)
 
 vx::String PlayerPrefs::GetString(const vx::String& key, const vx::String& defaultValue)
 {
-    return vx::String(VX_ICALL("VexelEngine.PlayerPrefs::GetString(string,string)",
-                               ScriptingStringPtr (*)(ICallString, ICallString))(key.Object(), defaultValue.Object()));
+    return vx::String(VX_ICALL("VexelEngine.PlayerPrefs::GetString(System.String,System.String)",
+                               ScriptingStringPtr(*)(ICallString, ICallString))(key.Object(), defaultValue.Object()));
 }
 
 vx::String PlayerPrefs::GetString(const vx::String& key) { return GetString(key, vx::String("")); }
 
 bool PlayerPrefs::HasKey(const vx::String& key)
 {
-    return VX_ICALL("VexelEngine.PlayerPrefs::HasKey(string)", bool (*)(ICallString))(key.Object()) & 1;
+    return VX_ICALL("VexelEngine.PlayerPrefs::HasKey(System.String)", bool (*)(ICallString))(key.Object()) & 1;
 }
 
 void PlayerPrefs::DeleteKey(const vx::String& key)
 {
-    VX_ICALL("VexelEngine.PlayerPrefs::DeleteKey(string)", void (*)(ICallString))(key.Object());
+    VX_ICALL("VexelEngine.PlayerPrefs::DeleteKey(System.String)", void (*)(ICallString))(key.Object());
 }
 
 void PlayerPrefs::DeleteAll() { VX_ICALL("VexelEngine.PlayerPrefs::DeleteAll()", void (*)())(); }

@@ -14,13 +14,13 @@ vx::Ref<vx::ScriptObject> Resources::Load(const vx::String& path)
 
 vx::Ref<vx::ScriptObject> Resources::Load(const vx::String& path, const vx::Ref<vx::SystemType>& systemTypeInstance)
 {
-    return VX_ICALL("VexelEngine.Resources::Load(string,System.Type)",
-                    ScriptingObjectPtr (*)(ICallString, ScriptingObjectPtr))(path.Object(), systemTypeInstance);
+    return VX_ICALL("VexelEngine.Resources::Load(System.String,System.Type)",
+                    ScriptingObjectPtr(*)(ICallString, ScriptingObjectPtr))(path.Object(), systemTypeInstance);
 }
 
 vx::Ref<vx::ScriptObject> Resources::GetBuiltinResource(const vx::Ref<vx::SystemType>& type, const vx::String& path)
 {
-    return VX_ICALL("VexelEngine.Resources::GetBuiltinResource(System.Type,string)",
-                    ScriptingObjectPtr (*)(ScriptingObjectPtr, ICallString))(type, path.Object());
+    return VX_ICALL("VexelEngine.Resources::GetBuiltinResource(System.Type,System.String)",
+                    ScriptingObjectPtr(*)(ScriptingObjectPtr, ICallString))(type, path.Object());
 }
 }

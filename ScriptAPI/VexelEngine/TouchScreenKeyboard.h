@@ -32,23 +32,13 @@ class TouchScreenKeyboard : public vx::NativeOwnedObject
                         bool multiline, bool secure, bool alert, const vx::String& textPlaceholder);
     ~TouchScreenKeyboard() override;
 
-    static vx::Ref<TouchScreenKeyboard> Open(const vx::String& text, TouchScreenKeyboardType keyboardType,
-                                             bool autocorrection, bool multiline, bool secure, bool alert,
-                                             const vx::String& textPlaceholder);
-    static vx::Ref<TouchScreenKeyboard> Open(const vx::String& text, TouchScreenKeyboardType keyboardType,
-                                             bool autocorrection, bool multiline, bool secure)
-    {
-        return Open(text, keyboardType, autocorrection, multiline, secure, false, vx::String(""));
-    }
-    static vx::Ref<TouchScreenKeyboard> Open(const vx::String& text, TouchScreenKeyboardType keyboardType,
-                                             bool autocorrection, bool multiline)
-    {
-        return Open(text, keyboardType, autocorrection, multiline, false, false, vx::String(""));
-    }
-    static vx::Ref<TouchScreenKeyboard> Open(const vx::String& text, TouchScreenKeyboardType keyboardType)
-    {
-        return Open(text, keyboardType, true, false, false, false, vx::String(""));
-    }
+    // Any trailing arguments may be left out: a default keyboard with
+    // autocorrection, one line, not secure, no alert look and no
+    // placeholder.
+    static vx::Ref<TouchScreenKeyboard> Open(const vx::String& text,
+                                             TouchScreenKeyboardType keyboardType = TouchScreenKeyboardType_Default,
+                                             bool autocorrection = true, bool multiline = false, bool secure = false,
+                                             bool alert = false, const vx::String& textPlaceholder = vx::String(""));
 
     vx::String text();
     void set_text(const vx::String& value);

@@ -188,7 +188,7 @@ TEST_F(HardwareReportTest, PlayerSettingsThatDisableTheReportLeaveItUnsent)
     // As the player's entry point does.
     PlayerPrefs::RegisterAsGlobalPreferencesStore();
     InstallHardwareReportServices();
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Root()));
     ASSERT_TRUE(GetPlayerSettings().enableHWStatistics);
     GetPlayerSettings().enableHWStatistics = false;
     ASSERT_TRUE(PlayerInitEngineGraphics(true));

@@ -9,12 +9,13 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Interfaces/IEngineAreas.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GraphicsSettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -23,6 +24,9 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Navigation/NavMeshLayers.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -31,7 +35,7 @@ TEST_F(PlayerTest, FolderWithoutMainDataIsRefusedBeforeAnyClassIsRegistered)
 {
     RuntimeInitialize();
     StdoutCapture output;
-    EXPECT_FALSE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Root()));
     EXPECT_EQ("No mainData file was found, quitting player!\n", output.Finish());
     EXPECT_EQ(-1, Object::StringToClassID("GameObject"));
     EXPECT_EQ(nullptr, GetPersistentManagerPtr());
@@ -45,7 +49,7 @@ TEST_F(PlayerTest, EngineWithoutItsAreasRefusesToStart)
     WriteFullDataFolder();
     SetIEngineAreas(nullptr);
     StdoutCapture output;
-    EXPECT_FALSE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Root()));
     const std::string printed = output.Finish();
     EXPECT_NE(std::string::npos, printed.find("no engine areas are installed")) << printed;
     EXPECT_NE(std::string::npos, printed.find("PlayerInitEngineNoGraphics: InitializeEngine failed")) << printed;
@@ -73,7 +77,7 @@ TEST_P(PlayerMissingManagerTest, MainDataWithoutARequiredManagerIsRefused)
         ASSERT_EQ("", WriteMainDataFile(folder + "/mainData", classes));
     });
     StdoutCapture output;
-    EXPECT_FALSE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
+    EXPECT_FALSE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Root()));
     EXPECT_EQ(GetParam().expectedLine, output.Finish());
 }
 
@@ -173,6 +177,37 @@ TEST_F(PlayerTest, StartUpRegistersTheFormerNamesOfEveryRenamedField)
     }
 }
 
+namespace
+{
+int gScriptLogLines = 0;
+void CountScriptLogLine(const std::string&, const std::string&, LogType)
+{
+    ++gScriptLogLines;
+}
+}
+
+// The graphics start makes the job scheduler that skinning, particles, the
+// animator and the crowds share, and looks the error shader up before any
+// scene's shader is read, so that a shader that fails falls back to it;
+// the clean-up ends the scheduler and the scripts' log hook with them.
+TEST_F(PlayerTest, GraphicsStartMakesTheJobsAndTheDefaultShaderAndCleanupEndsThem)
+{
+    WriteFullDataFolder();
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
+    EXPECT_EQ(GetJobScheduler(), nullptr);
+    ASSERT_TRUE(PlayerInitEngineGraphics(true));
+    EXPECT_NE(GetJobScheduler(), nullptr);
+    EXPECT_NE(Shader::GetDefaultRuntimeShader(), nullptr);
+    RegisterLogCallback(&CountScriptLogLine, false);
+    gScriptLogLines = 0;
+    ASSERT_TRUE(PlayerCleanup(true, true));
+    EXPECT_EQ(GetJobScheduler(), nullptr);
+    const int linesDuringCleanup = gScriptLogLines;
+    ErrorString("a line after the engine's clean-up");
+    EXPECT_EQ(gScriptLogLines, linesDuringCleanup);
+    RegisterLogCallback(nullptr, false);
+}
+
 // The engine's areas as the player's, but on a device that cannot run it.
 class UnsupportedGPUAreas : public IEngineAreas
 {
@@ -181,7 +216,12 @@ public:
     void RegisterClasses() override { m_Areas.RegisterClasses(); }
     bool Start() override { return m_Areas.Start(); }
     void ReleaseObjectCaches() override { m_Areas.ReleaseObjectCaches(); }
+    void StartGraphics() override { m_Areas.StartGraphics(); }
     std::string CheckGPUSupported() override { return "no programmable shaders"; }
+    void FinishRendering() override { m_Areas.FinishRendering(); }
+    void ReleaseTemporaryRenderTextures() override { m_Areas.ReleaseTemporaryRenderTextures(); }
+    void ClearMaterialProperties() override { m_Areas.ClearMaterialProperties(); }
+    void InvalidateDeviceState() override { m_Areas.InvalidateDeviceState(); }
     void ReportScriptsWithoutClass() override { m_Areas.ReportScriptsWithoutClass(); }
     void ResetDefaultFont() override { m_Areas.ResetDefaultFont(); }
     void InputShutdown() override { m_Areas.InputShutdown(); }
@@ -196,7 +236,7 @@ TEST_F(PlayerTest, ADeviceThatCannotRunThePlayerEndsTheGraphicsStartWithItsReaso
     WriteFullDataFolder();
     UnsupportedGPUAreas areas(*GetIEngineAreas());
     SetIEngineAreas(&areas);
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Root()));
     StdoutCapture output;
     EXPECT_FALSE(PlayerInitEngineGraphics(true));
     const std::string printed = output.Finish();
@@ -206,6 +246,19 @@ TEST_F(PlayerTest, ADeviceThatCannotRunThePlayerEndsTheGraphicsStartWithItsReaso
     EXPECT_EQ(nullptr, GetManagerPtrFromContext(ManagerContext::kTagManager));
     PlayerCleanup(true, true);
     InstallEngineAreas();
+}
+
+// Serialized data names the built-in resources by a library path: the
+// engine reads them from the application folder's "Data", wherever the data
+// folder it was started on lies.
+TEST_F(PlayerTest, BuiltinResourcesAreReadFromTheApplicationFoldersData)
+{
+    WriteFullDataFolder();
+    ScopedTempFolder application;
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data.Path(), application.Path()));
+    PersistentManager& manager = GetPersistentManager();
+    EXPECT_EQ(application.Path() + "/Data/vexel default resources", manager.RemapToAbsolutePath(kResourcePath));
+    EXPECT_EQ("Resources/vexel_builtin_extra", manager.RemapToAbsolutePath("resources/vexel_builtin_extra"));
 }
 
 // The GUI draws with the built-in font once the engine's graphics started,
@@ -250,6 +303,40 @@ TEST_F(PlayerTest, FramesRunAndShutDownLeavesNoObjectAndThePlayerPaused)
 
 namespace
 {
+// Records the cursor calls a screen manager gets.
+class CursorRecordingScreen : public ScreenManager
+{
+public:
+    void SetShowCursor(bool show) override { calls += show ? " show" : " hide"; }
+    void SetLockCursor(bool lock) override { calls += lock ? " lock" : " unlock"; }
+    void SetCursorInsideWindow(bool inside) override { calls += inside ? " inside" : " outside"; }
+    std::string calls;
+};
+
+// Going to the background lets the cursor go; quitting also shows it and
+// unlocks it.
+TEST_F(PlayerTest, PauseAndQuitLetTheCursorGo)
+{
+    WriteFullDataFolder();
+    StartPlayer();
+    ScreenManager* engineScreen = GetScreenManagerPtr();
+    CursorRecordingScreen screen;
+    SetScreenManager(&screen);
+
+    // Disallowing the lock unlocks the cursor.
+    SetPlayerPause(kPlayerPaused);
+    EXPECT_EQ(" outside unlock", screen.calls);
+    EXPECT_FALSE(screen.GetAllowCursorLock());
+
+    SetPlayerPause(kPlayerRunning);
+    screen.SetAllowCursorLock(true);
+    screen.calls.clear();
+    EXPECT_TRUE(NotifyPlayerQuit(true));
+    EXPECT_EQ(" show outside unlock unlock", screen.calls);
+    EXPECT_FALSE(screen.GetAllowCursorLock());
+    SetScreenManager(engineScreen);
+}
+
 TEST_F(PlayerTest, PauseIsIgnoredBeforeTheBuildSettingsAndMovesBetweenRunningAndPausedAfter)
 {
     RuntimeInitialize();

@@ -65,7 +65,7 @@ protected:
     void StartPlayer()
     {
         ExpectRealAllocators();
-        ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
+        ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Root()));
         ASSERT_TRUE(PlayerInitEngineGraphics(true));
         PlayerLoadFirstLevel();
     }
@@ -84,7 +84,9 @@ protected:
         return RunPlayer(options, m_Data.Path());
     }
 
-    ScopedTempFolder m_Data;
+    // The application folder's "Data", as the bundle has it: the engine
+    // finds the built-in resources there.
+    ScopedTempFolder m_Data{"Data"};
 
     // Every test of the process starts the runtime again after the previous
     // one cleaned it up; the engine must then run on its own allocators, not

@@ -59,6 +59,20 @@ public:
             count += line.text.find(text) != std::string::npos ? 1 : 0;
         return count;
     }
+    // Number of captured lines of that kind that contain text and name
+    // sourceLine as the line they were logged from.
+    int CountAt(const std::string& text, long sourceLine, LogType type) const
+    {
+        const std::string at = "Line: " + std::to_string(sourceLine) + ")";
+        std::lock_guard<std::mutex> lock(s_Mutex);
+        int count = 0;
+        for (const CapturedLine& line : lines)
+            count += line.type == type && line.text.find(text) != std::string::npos &&
+                             line.text.find(at) != std::string::npos
+                         ? 1
+                         : 0;
+        return count;
+    }
 
 private:
     static bool Record(LogType type, const char* format, va_list args)

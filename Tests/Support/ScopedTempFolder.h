@@ -17,20 +17,32 @@ public:
         std::string pattern = std::string(base != nullptr && base[0] == '/' ? base : "/tmp") + "/vexel-test-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
             ADD_FAILURE() << "cannot create a temporary folder";
+        m_Root = pattern;
         m_Path = pattern;
+    }
+    // The folder is the subfolder of that name inside a fresh one (Root),
+    // which goes with it.
+    explicit ScopedTempFolder(const char* subfolder) : ScopedTempFolder()
+    {
+        m_Path = m_Root + "/" + subfolder;
+        std::error_code failure;
+        if (!std::filesystem::create_directory(m_Path, failure))
+            ADD_FAILURE() << "cannot create " << m_Path;
     }
     ~ScopedTempFolder()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(m_Path, ignored);
+        std::filesystem::remove_all(m_Root, ignored);
     }
     ScopedTempFolder(const ScopedTempFolder&) = delete;
     ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
 
     const std::string& Path() const { return m_Path; }
+    const std::string& Root() const { return m_Root; }
     std::string operator/(const std::string& name) const { return m_Path + "/" + name; }
 
 private:
+    std::string m_Root;
     std::string m_Path;
 };
 

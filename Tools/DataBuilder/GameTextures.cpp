@@ -2236,6 +2236,12 @@ void AddProfileScreen(Table& t)
         for (int k = 0; k < 4; ++k)
             Stamp(c, Button(219, 59, "", kBlue), 603, 37 + 70 * k);
         Stamp(c, Button(186, 54, "", kPurple), 34, 341);
+        // The heads of the two career rows' columns (the figures' cells from
+        // x 222, 75 apart, the first row at y 407): wins by race class,
+        // then the places.
+        static const char* const kHeads[8] = {"INT", "G I", "G II", "G III", "1st", "2nd", "3rd", "Unplaced"};
+        for (int k = 0; k < 8; ++k)
+            Words(c, kHeads[k], 222.0f + 75.0f * float(k), 372, 70, 28, 15, kGold);
         return c;
     });
     // The friend box drawn at (542, 43): the screen writes its title and
@@ -2461,13 +2467,12 @@ void AddTournamentAndInfo(Table& t)
         const std::string stem = "WH_page" + std::to_string(page.page) + "_bg_cut_";
         const std::string title = page.title;
         const auto strip = page.strip;
-        // The list page's red title (8, 8, 833, 37) stands on a pale plate:
-        // red on the board's navy hardly reads. (The other pages' banner
-        // is there only once a horse is registered.)
+        // Every page's red title (8, 8, 833, 37) stands on a pale plate:
+        // red on the board's navy hardly reads. (The list's title, a
+        // tournament's name or its registered horse, the semi-finals'
+        // registered horse.)
         t.Add(stem + "1", kWide, page.top, [=] {
             Canvas c = BoardCut(kWide, page.top, 1, title);
-            if (page.page != 1)
-                return c;
             const Mask plate = RoundBox(kWide, page.top, 10, 9, 829, 35, 10);
             c.Fill(plate, Vertical(Hex(0xF8EFD8), Hex(0xE4D3A8), 9, 44));
             c.Fill(Outline(
@@ -2478,7 +2483,9 @@ void AddTournamentAndInfo(Table& t)
         t.Add(stem + "2", kWide, page.pitch, [=] { return PanelCut(kWide, page.pitch, 2, "", strip); });
         t.Add(stem + "3", kWide, page.bottom, [=] { return BoardCut(kWide, page.bottom, 3, ""); });
     }
-    AddButton(t, "WH_page1_btn", 100, 40, "ENTER", kGreen);
+    // A list row's button opens the tournament's page (registering is a
+    // stage row there).
+    AddButton(t, "WH_page1_btn", 100, 40, "OPEN", kGreen);
     AddLight(t, "WH_page1_btn_light", 100, 40);
     // The face over a stage row that is not open: the row under a dark veil.
     t.Add("WH_page2_btn_dark", 714, 62, [] {

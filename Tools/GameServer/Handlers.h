@@ -232,6 +232,9 @@ constexpr const char* kStartCredits = "start_credits";
 constexpr const char* kStartCoins = "start_coins";
 constexpr const char* kRegInfoCoin = "reg_info_coin";
 constexpr const char* kRegFbCoin = "reg_fb_coin";
+// The diamonds each of the two offers gives by default: those the game's
+// free-diamonds notice names.
+constexpr int64_t kPromisedRegisterCoins = 4;
 constexpr const char* kHorsePrice = "horse_price";
 constexpr const char* kNewsStamp = "news_stamp";
 constexpr const char* kEventStamp = "event_stamp";

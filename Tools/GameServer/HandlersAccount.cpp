@@ -274,9 +274,10 @@ Reply Handlers::NewAccount(const Request& request)
     Database::Transaction transaction(store);
     const int64_t lang = std::clamp<int64_t>(NumberAt(request, Q::kLang, 1), 1, 5);
     const int64_t credits = SettingNumber(store, setting::kStartCredits, 3000);
-    store.Query(
-             "INSERT INTO users(pwd_salt, pwd_hash, name, device_id, lang, coins, credits, reg_info_coin, "
-             "reg_fb_coin, created, last_login) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+    store
+        .Query(
+            "INSERT INTO users(pwd_salt, pwd_hash, name, device_id, lang, coins, credits, reg_info_coin, "
+            "reg_fb_coin, created, last_login) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
         .BindBlob(1, stored.salt)
         .BindBlob(2, stored.hash)
         .Bind(3, NameAt(request, Q::kName, ""))
@@ -285,8 +286,10 @@ Reply Handlers::NewAccount(const Request& request)
         // The new account's reply has no coins: the game starts it at 0.
         .Bind(6, SettingNumber(store, setting::kStartCoins, 0))
         .Bind(7, credits)
-        .Bind(8, SettingNumber(store, setting::kRegInfoCoin, 10))
-        .Bind(9, SettingNumber(store, setting::kRegFbCoin, 10))
+        // What the game's notice promises for entering an owner name and
+        // for registering the social network: "Get 4 pcs diamonds".
+        .Bind(8, SettingNumber(store, setting::kRegInfoCoin, setting::kPromisedRegisterCoins))
+        .Bind(9, SettingNumber(store, setting::kRegFbCoin, setting::kPromisedRegisterCoins))
         .Bind(10, Now())
         .Bind(11, Now())
         .Run();

@@ -26,11 +26,14 @@ constexpr size_t kStageGroups[] = {0, 0, 64, 8, 1};
 // The most tournaments a schedule lists: the rows of the game's list.
 constexpr int64_t kScheduleRows = 10;
 // How many of each group go on to the next stage.
-constexpr size_t kQualifiers[] = {0, 4, 4, 1, 0};
+constexpr size_t Qualifiers(int64_t stage)
+{
+    return size_t(messages::KnockoutRace::kQualifiers[stage]);
+}
 // The entrants a tournament takes: as many opening groups as fill
 // semi-final 1 with their qualifiers (an entrant past them would run an
 // opening race that no finish could take further).
-constexpr int64_t kMostEntrants = int64_t(kStageGroups[2] * kGroupSize / kQualifiers[1] * kGroupSize);
+constexpr int64_t kMostEntrants = int64_t(kStageGroups[2] * kGroupSize / Qualifiers(1) * kGroupSize);
 
 bool InRange(const Request& request, int p, int64_t lowest, int64_t highest, int64_t& value)
 {
@@ -137,7 +140,7 @@ std::vector<int64_t> Handlers::StageRunners(int64_t tournament, int stage)
         for (int64_t user : group)
             if (std::find(order.begin(), order.end(), user) == order.end())
                 order.push_back(user);
-        order.resize(std::min(order.size(), kQualifiers[stage - 1]));
+        order.resize(std::min(order.size(), Qualifiers(stage - 1)));
         runners.insert(runners.end(), order.begin(), order.end());
     }
     runners.resize(std::min(runners.size(), kStageGroups[stage] * kGroupSize));

@@ -21,9 +21,10 @@ namespace
 IShaderLookup* s_ShaderLookup = nullptr;
 bool s_Initialized = false;
 
-void StaticInitializeFacetry() {}
 RegisterRuntimeInitializeAndCleanup s_FacetryLifetime(StaticInitializeFacetry, StaticDestroyFacetry, 0);
 } // namespace
+
+void StaticInitializeFacetry() {}
 
 void InitFacetry()
 {

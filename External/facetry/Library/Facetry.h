@@ -19,6 +19,9 @@ void InitFacetry();
 // Also empties the last parsed shader name and the parser's state stack and
 // runs StaticDestroyFacetry.
 void CleanupFacetry();
+// The run-time set-up of the library's statics: they are made on first use,
+// so it has nothing to do.
+void StaticInitializeFacetry();
 // Frees the interned property names, the tag ids and the keyword registry;
 // registered as a run-time clean-up as well.
 void StaticDestroyFacetry();

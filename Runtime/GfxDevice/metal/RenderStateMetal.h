@@ -165,6 +165,11 @@ public:
     };
 
     explicit TexturesMetal(mtlshim::Device& device) : m_Device(device) {}
+    // Gives its records back (TexturesMetal.cpp); the device goes before
+    // the runtime ends.
+    ~TexturesMetal();
+    TexturesMetal(const TexturesMetal&) = delete;
+    TexturesMetal& operator=(const TexturesMetal&) = delete;
     const mtlshim::SamplerState* GetSampler(const MetalSampler& sampler);
     void ClearTextureResources() { m_Samplers.clear(); }
     size_t GetSamplerCount() const { return m_Samplers.size(); }
@@ -188,6 +193,7 @@ public:
 private:
     mtlshim::Device& m_Device;
     std::map<std::string, std::shared_ptr<mtlshim::SamplerState>> m_Samplers;
-    std::map<uint32_t, TextureRecord> m_Records;
+    // The records come from the process's record blocks (TexturesMetal.cpp).
+    std::map<uint32_t, TextureRecord*> m_Records;
     std::shared_ptr<mtlshim::Texture> m_DummyTexture2D;
 };

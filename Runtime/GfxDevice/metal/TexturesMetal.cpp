@@ -4,11 +4,55 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "Runtime/Allocator/FixedSizeAllocator.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Utilities/InitializeAndCleanup.h"
+
+namespace
+{
+FixedSizeAllocator* gTextureRecords = nullptr;
+
+RegisterRuntimeInitializeAndCleanup gMetalTexturesRegistration(StaticMetalTexturesInit, StaticMetalTexturesDestroy, 0);
+
+TexturesMetal::TextureRecord* NewTextureRecord()
+{
+    StaticMetalTexturesInit();
+    void* block = gTextureRecords->Alloc();
+    return block != nullptr ? new (block) TexturesMetal::TextureRecord() : nullptr;
+}
+
+void DeleteTextureRecord(TexturesMetal::TextureRecord* record)
+{
+    if (record == nullptr || gTextureRecords == nullptr)
+        return;
+    record->~TextureRecord();
+    gTextureRecords->Free(record);
+}
+}  // namespace
+
+void StaticMetalTexturesInit()
+{
+    if (gTextureRecords == nullptr)
+        gTextureRecords =
+            VX_NEW(FixedSizeAllocator, kMemGfxDevice)(sizeof(TexturesMetal::TextureRecord), kMemGfxDevice);
+}
+
+void StaticMetalTexturesDestroy()
+{
+    VX_DELETE(gTextureRecords, kMemGfxDevice);
+    gTextureRecords = nullptr;
+}
+
+size_t GetMetalTextureRecordCount()
+{
+    return gTextureRecords != nullptr ? gTextureRecords->GetUsedBlockCount() : 0;
+}
 
 namespace metal
 {
@@ -102,31 +146,43 @@ int BytesPerPixelMetal(int pixelFormat)
 }
 }  // namespace metal
 
+TexturesMetal::~TexturesMetal()
+{
+    for (const auto& entry : m_Records)
+        DeleteTextureRecord(entry.second);
+}
+
 void TexturesMetal::AddCreatedTexture(uint32_t id, std::shared_ptr<mtlshim::Texture> texture, bool native)
 {
     auto found = m_Records.find(id);
     if (found != m_Records.end())
     {
-        found->second.texture = std::move(texture);
+        found->second->texture = std::move(texture);
         return;
     }
-    TextureRecord record;
-    record.texture = std::move(texture);
-    record.sampler = MakeSampler(0, 0, 0, false);
+    TextureRecord* record = NewTextureRecord();
+    if (record == nullptr)
+        return;
+    record->texture = std::move(texture);
+    record->sampler = MakeSampler(0, 0, 0, false);
     if (native)
-        record.sampler.flags = 2;
-    m_Records.emplace(id, std::move(record));
+        record->sampler.flags = 2;
+    m_Records.emplace(id, record);
 }
 
 void TexturesMetal::RemoveCreatedTexture(uint32_t id)
 {
-    m_Records.erase(id);
+    auto found = m_Records.find(id);
+    if (found == m_Records.end())
+        return;
+    DeleteTextureRecord(found->second);
+    m_Records.erase(found);
 }
 
 TexturesMetal::TextureRecord* TexturesMetal::Find(uint32_t id)
 {
     auto found = m_Records.find(id);
-    return found != m_Records.end() ? &found->second : nullptr;
+    return found != m_Records.end() ? found->second : nullptr;
 }
 
 mtlshim::Texture* TexturesMetal::GetNativeTexture(uint32_t id)
@@ -210,8 +266,11 @@ void TexturesMetal::DeleteTexture(uint32_t id)
 void TexturesMetal::DeleteAllTextures()
 {
     for (const auto& entry : m_Records)
+    {
         if (entry.first != 0)
             register_external_gfx_deallocation(TextureMemoryKeyMetal(entry.first), __FILE__, __LINE__);
+        DeleteTextureRecord(entry.second);
+    }
     m_Records.clear();
 }
 

@@ -8,6 +8,14 @@
 
 #include "Runtime/GfxDevice/metal/RenderStateMetal.h"
 
+// The blocks every Metal texture record comes from: made at the runtime's
+// start (or the first record made outside the runtime) and freed at its
+// end, label kMemGfxDevice.
+void StaticMetalTexturesInit();
+void StaticMetalTexturesDestroy();
+// Records handed out and not given back (diagnostics).
+size_t GetMetalTextureRecordCount();
+
 namespace metal
 {
 enum PixelFormatMetal

@@ -18,6 +18,13 @@ public:
     void BeginArrayTransfer(const char* name, const char* typeName, int& size, TransferMetaFlags flags);
     void EndArrayTransfer();
     void SetVersion(int version);
+    // Adds meta flags to the node being transferred (a structure's own,
+    // from inside its Transfer).
+    void AddMetaFlag(TransferMetaFlags flags)
+    {
+        if (m_ActiveFather != nullptr)
+            m_ActiveFather->m_MetaFlag |= flags;
+    }
     void Align();
     // Sets the byte size of the node being transferred (for leaves).
     void SetActiveByteSize(int size) { m_ActiveFather->m_ByteSize = size; }

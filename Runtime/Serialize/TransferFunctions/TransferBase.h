@@ -59,6 +59,9 @@ public:
     void SetUserData(void* data) { m_UserData = data; }
     // Only the type tree keeps versions.
     void SetVersion(int) {}
+    // Only the type tree keeps flags of a structure's own: a structure
+    // adds them to its node from inside its Transfer.
+    void AddMetaFlag(TransferMetaFlags) {}
 
 protected:
     TransferInstructionFlags m_Flags;

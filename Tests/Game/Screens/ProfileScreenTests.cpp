@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <tuple>
 
@@ -46,6 +47,14 @@ TEST_F(ProfileScreenTest, AFreshScreenStartsOnItsDefaults)
     EXPECT_EQ(fresh->lFBWWW->Length(), 101);
     EXPECT_EQ(UserInfoF::lFBGetPic->Length(), 101);
     EXPECT_FALSE(UserInfoF::lFBGetAllPic);
+    // Every other field starts at zero, false or absent.
+    EXPECT_EQ(fresh->lPressPos.x, 0);
+    EXPECT_EQ(fresh->lPressPos.y, 0);
+    EXPECT_FALSE(fresh->lButtonUp);
+    EXPECT_FALSE(fresh->isPress);
+    EXPECT_FALSE(fresh->lShowKeyboard);
+    EXPECT_FALSE(fresh->lKeyboard);
+    EXPECT_FLOAT_EQ(fresh->lRefreshTime, 0);
 }
 
 TEST_F(ProfileScreenTest, StartAsksForItsPicturesInOrderAndLeavesTheSideChoiceOutWithoutTheJockeySide)
@@ -441,12 +450,57 @@ TEST_F(ProfileScreenTest, TheInputHoldCountsTheFramesTimeOnceAndBlocksTouches)
     Gui(VexelEngine::EventType_MouseUp, Centre(screen->ButMainBack));
     EXPECT_FALSE(MsgBoxF::gShowLoadingBar);
     kit::ScriptedPointer().releasedThisFrame = false;
-    // While a question is open the touch goes nowhere and the hold runs
-    // down all the same.
-    MsgBoxF::gMessageMode = 2;
+    // While a question, a request, a scene change or a refresh wait blocks
+    // the screen the touch goes nowhere and the hold keeps its time.
+    struct Blocker
+    {
+        const char* what;
+        std::function<void(bool)> set;
+    };
+    const Blocker blockers[] = {
+        {"question",
+         [](bool on) {
+             MsgBoxF::gMessageMode = on ? 2 : 0;
+         }},
+        {"request",
+         [](bool on) {
+             DataProcF::gShowConnectBar = on;
+         }},
+        {"scene change",
+         [](bool on) {
+             MsgBoxF::gShowLoadingBar = on;
+         }},
+        {"refresh wait",
+         [this](bool on) {
+             screen->lRefreshTime = on ? 8000.0f : 0.0f;
+         }},
+        {"social-network request",
+         [](bool on) {
+             New_ResultLogger::gFBLoginStatus = on ? 2 : 0;
+         }},
+    };
+    for (const Blocker& blocker : blockers)
+    {
+        blocker.set(true);
+        Frame(100);
+        Gui(VexelEngine::EventType_Layout, Vector2(0, 0));
+        blocker.set(false);
+        // What the blocker's own overlay did meanwhile (a request without
+        // a server reports its failure in a box) is put away.
+        MsgBoxF::ClassInit();
+        DataProcF::gShowConnectBar = false;
+        EXPECT_FLOAT_EQ(screen->lPressHold, 300) << blocker.what;
+    }
+    // Under the open keyboard it runs down (the tap after typing counts),
+    // and once nothing blocks the screen it runs on.
+    screen->lShowKeyboard = true;
     Frame(100);
     Gui(VexelEngine::EventType_Layout, Vector2(0, 0));
     EXPECT_FLOAT_EQ(screen->lPressHold, 200);
+    screen->lShowKeyboard = false;
+    Frame(100);
+    Gui(VexelEngine::EventType_Layout, Vector2(0, 0));
+    EXPECT_FLOAT_EQ(screen->lPressHold, 100);
 }
 
 TEST_F(ProfileScreenTest, TheRefreshWaitStartsItsRequestWhenItRunsOut)

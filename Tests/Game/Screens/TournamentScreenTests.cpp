@@ -6,12 +6,13 @@
 // reply or a script can leave behind.
 #include <unistd.h>
 
-#include <filesystem>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ScreenKitTestSupport.h"
@@ -69,7 +70,7 @@ protected:
         PubF::gLang = 1;
         TxtF::Init_Text();
         for (VexelEngine::Vector3* font : {&TxtF::gFont_14_14, &TxtF::gFont_11_12, &TxtF::gFont_1_1_2, &TxtF::gFont_1_1,
-                                           &TxtF::gFont_15_15_2})
+                                           &TxtF::gFont_15_15_2, &TxtF::gFont_08_08})
             *font = VexelEngine::Vector3(1, 1, 0);
         PubF::gStopIOSZera = 0;
         PubF::gDeviceType = 1;
@@ -798,6 +799,168 @@ TEST_F(TournamentScreenTest, EachStageAsksForItsRaceOrGroups)
     }
 }
 
+TEST_F(TournamentScreenTest, AStageWhoseRaceIsRunStaysOpenAndItsOwnRaceIsNotRunAgain)
+{
+    Schedule(1);
+    InState(1, 5);
+    W::gSelectWinHorse = 1;
+    (*W::gWHRegisterName)[1] = "1Thunder";
+    W::gSemi1Group = 12;
+    W::gSemi2Group = 3;
+    // The player's races of every stage run: 5th in the opening race, 2nd
+    // and 1st in the semi-finals, 3rd in the final.
+    const int32_t places[] = {0, 5, 2, 1, 3};
+    for (int32_t type = 1; type <= 4; ++type)
+    {
+        W::gSelectRaceType = type;
+        W::NoteRunPlace(places[type]);
+    }
+    struct Case
+    {
+        int32_t button;
+        const char* code;    // the request asked for, or none
+        const char* notice;  // the notice shown instead, or none
+    };
+    const Case cases[] = {
+        {2, "", "Preliminary: 5th - out"},
+        {3, "W05", ""},
+        {4, "W06", ""},
+        {5, "", "Final: 3rd"},
+    };
+    for (const Case& c : cases)
+    {
+        W::gWinHorseScreen = 2;
+        DataProcF::gShowConnectBar = false;
+        DataProcF::gConnectType = "";
+        MsgBoxF::ClassInit();
+        (*screen->lSHKWinHorseStatus)[c.button] = 0;
+        Settle();
+        const VexelEngine::Rect& b = (*screen->ButWinHorseStatus)[c.button];
+        kit::ScriptedPointer() = kit::Pointer{true, false};
+        Frame(0, 1, VexelEngine::Vector2(b.m_XMin + 300, b.m_YMin + 30));
+        // Lit while held, as every stage the tournament has reached.
+        EXPECT_GT((*screen->lSHKWinHorseStatus)[c.button], 0) << c.button;
+        kit::ScriptedPointer() = kit::Pointer{false, true};
+        Frame(0, 2, VexelEngine::Vector2(b.m_XMin + 300, b.m_YMin + 30));
+        kit::ScriptedPointer() = kit::Pointer();
+        EXPECT_EQ(DataProcF::gConnectType.ToUTF8(), c.code) << c.button;
+        EXPECT_EQ(MsgBoxF::gMessageMode, std::string(c.notice).empty() ? 0 : 1) << c.button;
+        if (!std::string(c.notice).empty())
+        {
+            EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), c.notice) << c.button;
+        }
+        EXPECT_FLOAT_EQ(screen->lPressHold, 500) << c.button;
+    }
+    // On the groups' pages the player's own group tells its place; any
+    // other group's race can still be watched.
+    for (const auto& [page, mine, other, type] : {std::tuple{3, 12, 13, 2}, std::tuple{4, 3, 1, 3}})
+    {
+        const auto& tiles = page == 3 ? screen->ButWinHorseSemi1 : screen->ButWinHorseSemi2;
+        W::gWinHorseScreen = page;
+        DataProcF::gShowConnectBar = false;
+        DataProcF::gConnectType = "";
+        MsgBoxF::ClassInit();
+        Settle();
+        TapCentre((*tiles)[mine], 2);
+        EXPECT_EQ(DataProcF::gConnectType.ToUTF8(), "") << page;
+        EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), page == 3 ? "Rematch: 2nd - through" : "Semifinals: 1st - through")
+            << page;
+        MsgBoxF::ClassInit();
+        Settle();
+        TapCentre((*tiles)[other], 2);
+        EXPECT_EQ(DataProcF::gConnectType.ToUTF8(), "W03") << page;
+        EXPECT_EQ(W::gSelectRaceType, type) << page;
+        EXPECT_EQ(W::gSelectRaceGroup, other) << page;
+    }
+    // A stage not yet run asks for its race as before.
+    W::gRunPlaces.clear();
+    W::gWinHorseScreen = 2;
+    DataProcF::gShowConnectBar = false;
+    Settle();
+    TapCentre((*screen->ButWinHorseStatus)[2], 2);
+    EXPECT_EQ(DataProcF::gConnectType.ToUTF8(), "W03");
+    EXPECT_EQ(W::gSelectRaceType, 1);
+}
+
+TEST_F(TournamentScreenTest, APlaceSaysWhetherTheHorseGoesOn)
+{
+    struct Case
+    {
+        int32_t lang, raceType, place;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {1, 1, 4, "4th - through"}, {1, 1, 5, "5th - out"},   {1, 2, 1, "1st - through"}, {1, 2, 8, "8th - out"},
+        {1, 3, 1, "1st - through"}, {1, 3, 2, "2nd - out"},   {1, 4, 1, "1st - winner"},  {1, 4, 3, "3rd"},
+        {1, 1, 11, "11th - out"},   {1, 1, 12, "12th - out"}, {1, 1, 13, "13th - out"},   {1, 1, 21, "21st - out"},
+        {1, 1, 22, "22nd - out"},   {1, 9, 1, "1st - out"},   {2, 1, 8, "第8名 - 出局"},  {3, 2, 3, "3着 - 勝ち抜け"},
+        {4, 4, 1, "第1名 - 冠军"},  {5, 3, 2, "2nd - out"},
+    };
+    for (const Case& c : cases)
+    {
+        PubF::gLang = c.lang;
+        EXPECT_EQ(W::RunPlaceText(c.raceType, c.place).ToUTF8(), c.shown)
+            << c.lang << " " << c.raceType << " " << c.place;
+    }
+    PubF::gLang = 1;
+    // The row of a run stage shows it in yellow at its right.
+    Schedule(1);
+    InState(1, 3);
+    W::gSelectWinHorse = 1;
+    W::gWinHorseScreen = 2;
+    W::gSelectRaceType = 1;
+    W::NoteRunPlace(8);
+    Paint();
+    const TournamentLabel* row = Label("8th - out");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->colour, kTournamentYellow);
+    EXPECT_FLOAT_EQ(row->at.m_YMin, 102 + 87);
+    // The stage stays lit: no dark face over the opening race's row.
+    for (const TournamentPoint& dark : Drawn("WH_page2_btn_dark"))
+        EXPECT_NE(dark.y, 185);
+}
+
+TEST_F(TournamentScreenTest, ATournamentsPageIsHeadedByItsNameRaceAndPrize)
+{
+    Schedule(2);
+    InState(2, 1);
+    (*W::gWHSDesc)[2] = "Local Classic";
+    (*W::gWHSDistance)[2] = 1800;
+    (*W::gWHSLand)[2] = 0;
+    W::gWinHorseScreen = 2;
+    W::gSelectWinHorse = 2;
+    // No horse in, no prize: the name on the title line, the race beneath.
+    Paint();
+    const TournamentLabel* title = Label("Local Classic");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->colour, kTournamentRed);
+    EXPECT_FLOAT_EQ(title->at.m_YMin, 8);
+    const TournamentLabel* race = Label("1800M (Dirt)");
+    ASSERT_NE(race, nullptr);
+    EXPECT_EQ(race->colour, kTournamentWhite);
+    EXPECT_FLOAT_EQ(race->at.m_YMin, 47);
+    // The winner's prize, credits and diamonds, each only when there is one.
+    (*W::gWHSGiftFinalCreditsNo1)[2] = 10000;
+    (*W::gWHSGiftFinalCoinNo1)[2] = 20;
+    Paint();
+    EXPECT_NE(Label("1800M (Dirt)   Prize: 10000 Credits + 20 Diamonds"), nullptr);
+    (*W::gWHSGiftFinalCreditsNo1)[2] = 0;
+    Paint();
+    EXPECT_NE(Label("1800M (Dirt)   Prize: 20 Diamonds"), nullptr);
+    // A horse in: the banner takes the title line and the name goes below.
+    (*W::gWHRegisterName)[2] = "1Thunder";
+    Paint();
+    ASSERT_NE(Label("Register Horse  (Thunder)"), nullptr);
+    EXPECT_FLOAT_EQ(Label("Register Horse  (Thunder)")->at.m_YMin, 8);
+    EXPECT_EQ(Label("Local Classic"), nullptr);
+    EXPECT_NE(Label("Local Classic   1800M (Dirt)   Prize: 20 Diamonds"), nullptr);
+    // A selection past the schedule heads an empty page with no banner.
+    W::gSelectWinHorse = 7;
+    Paint();
+    EXPECT_EQ(Label("Register Horse  (Thunder)"), nullptr);
+    EXPECT_NE(Label("0M (Dirt)"), nullptr);
+}
+
 TEST_F(TournamentScreenTest, ATileAsksForItsGroupsRaceAndIsFramed)
 {
     Schedule(1);
@@ -971,6 +1134,31 @@ TEST_F(TournamentScreenTest, EachListRowShowsNumberNameDistanceSurfaceAndState)
               (std::vector<TournamentPoint>{{735, 96}, {735, 142}, {735, 188}, {735, 234}}));
 }
 
+TEST_F(TournamentScreenTest, AListRowShowsTheHorseThePlayerHasIn)
+{
+    Schedule(2);
+    InState(1, 1);
+    InState(2, 1);
+    (*W::gWHRegisterName)[2] = "3Kaze";
+    Paint();
+    // The row without a horse keeps its state word where the list puts it.
+    const auto labels = Labels();
+    std::vector<const TournamentLabel*> states;
+    for (const TournamentLabel& label : labels)
+        if (label.text == "Registration")
+            states.push_back(&label);
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_FLOAT_EQ(states[0]->at.m_YMin, 53 + 46);
+    // The other's state moves up for the horse's name beneath it.
+    EXPECT_FLOAT_EQ(states[1]->at.m_YMin, 53 + 46 * 2 - 8);
+    const TournamentLabel* horse = Label("Kaze");
+    ASSERT_NE(horse, nullptr);
+    EXPECT_EQ(horse->colour, kTournamentYellow);
+    EXPECT_FLOAT_EQ(horse->at.m_XMin, 579);
+    EXPECT_GT(horse->at.m_YMin, states[1]->at.m_YMin);
+    EXPECT_EQ(Label("Thunder"), nullptr);
+}
+
 TEST_F(TournamentScreenTest, AShortDamagedScheduleArrayDrawsItsCellsEmpty)
 {
     Schedule(2);
@@ -1038,20 +1226,42 @@ TEST_F(TournamentScreenTest, TheScheduleRowsAreLitExactlyWhenTheirStageIsLive)
     }
 }
 
-TEST_F(TournamentScreenTest, TheScheduleDatesShowToTheMinute)
+TEST_F(TournamentScreenTest, TheScheduleDatesShowToTheMinuteOnHongKongsClock)
 {
+    // The stored dates are the device's clock; every time the game shows
+    // keeps to Hong Kong's (the events screen's "HKT=GMT+8"), marked so.
+    struct Case
+    {
+        const char* what;
+        int64_t deviceHours;  // the device's offset from UTC
+        const char* stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a device on UTC", 0, "2015/07/01 12:00:00", "Cut-off Time:2015/07/01 20:00 HKT"},
+        {"a device in Hong Kong", 8, "2015/07/01 12:00:00", "Cut-off Time:2015/07/01 12:00 HKT"},
+        {"a device behind UTC, into the next day", -5, "2015/07/01 12:00:00", "Cut-off Time:2015/07/02 01:00 HKT"},
+        {"into the next year", 0, "2015/12/31 20:30:59", "Cut-off Time:2016/01/01 04:30 HKT"},
+        {"a date that is none", 0, "2015/13/01 12:00:00", "Cut-off Time:2015/13/01 12:00"},
+        {"a date cut short", 0, "2015/7/1", "Cut-off Time:2015/7/1"},
+        {"no date", 0, "", "Cut-off Time:"},
+    };
     Schedule(1);
     W::gWinHorseScreen = 2;
     W::gSelectWinHorse = 1;
-    (*W::gWHSRegisterDate)[1] = "2015/07/01 12:00:00";
-    (*W::gWHSBeginRaceDate)[1] = "";
-    (*W::gWHSSemiRaceDate1)[1] = "2015/7/1";
-    Paint();
-    EXPECT_NE(Label("Cut-off Time:2015/07/01 12:00"), nullptr);
+    for (const Case& c : cases)
+    {
+        const int64_t offset = c.deviceHours * 3600 * DateTime::kTicksPerSecond;
+        GetGameEngine().utcOffsetTicks = [offset] {
+            return offset;
+        };
+        (*W::gWHSRegisterDate)[1] = c.stored;
+        Paint();
+        const TournamentLabel* label = Label(c.shown);
+        ASSERT_NE(label, nullptr) << c.what;
+        EXPECT_FLOAT_EQ(label->at.m_XMin, 327) << c.what;
+    }
     EXPECT_NE(Label("Start:"), nullptr);
-    EXPECT_NE(Label("Start:2015/7/1"), nullptr);
-    ASSERT_NE(Label("Cut-off Time:2015/07/01 12:00"), nullptr);
-    EXPECT_FLOAT_EQ(Label("Cut-off Time:2015/07/01 12:00")->at.m_XMin, 327);
 }
 
 TEST_F(TournamentScreenTest, ASelectionPastTheScheduleShowsAnEmptyWaitingTournament)

@@ -135,10 +135,15 @@ TEST_F(AccountRoundTripTest, RefreshNameLocationEventsMessagesAndGroup)
     EXPECT_EQ(H::gCoin, 40);
     EXPECT_EQ(H::gCredits, credits + 5);
 
+    // Entering an owner name gives the diamonds the free-diamonds notice
+    // promises ("Get 4 pcs diamonds"), once.
+    EXPECT_EQ(H::gUserRegInfoCoin, 4);
     H::gUserName = "Rider \xE9\xA6\xAC";
     ASSERT_TRUE(Exchange("U03"));
-    EXPECT_EQ(H::gCoin, 50);
+    EXPECT_EQ(H::gCoin, 40 + 4);
     EXPECT_EQ(H::gUserRegInfoCoin, 0);
+    ASSERT_TRUE(Exchange("U03"));
+    EXPECT_EQ(H::gCoin, 40 + 4);
     EXPECT_EQ(*server.Store().QueryText("SELECT name FROM users WHERE id = ?", user),
               PubF::gStrToUTF8(H::gUserName).ToUTF8());
 

@@ -230,9 +230,14 @@ TEST_F(StandingRoundTripTest, FriendsAreAddedListedWithCupTotalsFoundBySocialIdA
     const std::string otherMember = H::gUserLoginID.ToUTF8();
     FBF::gFBMeID = "fb-other";
     U::gFBStatus = 5;
+    // Registering the social network gives the notice's 4 diamonds.
+    EXPECT_EQ(H::gUserRegFBCoin, 4);
+    const int64_t coins = H::gCoin;
     ASSERT_TRUE(Exchange("G05"));
     EXPECT_EQ(U::gFBStatus, 6);
     EXPECT_EQ(H::gUserFacebookID.ToUTF8(), "fb-other");
+    EXPECT_EQ(H::gCoin, coins + 4);
+    EXPECT_EQ(H::gUserRegFBCoin, 0);
     SwitchDevice(first, second);
     U::ClassInit();
     FBF::ClassInit();

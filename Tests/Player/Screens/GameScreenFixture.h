@@ -293,9 +293,10 @@ protected:
 
     // The card of a tournament race: a schedule of one tournament of the
     // description given, over 1400 m of turf, its race dealt with computer
-    // runners only, while the race list's last race (race 6) is still in
-    // the race values.
-    static void CardForATournamentRace(const char* description)
+    // runners only (or with the player's horse at gate 1, its record sent
+    // as the registration sends it, when playerRuns), while the race
+    // list's last race (race 6) is still in the race values.
+    static void CardForATournamentRace(const char* description, bool playerRuns = false)
     {
         using W = WinHorseF;
         GiveRacingHorse();
@@ -318,6 +319,11 @@ protected:
         {
             (*RaceListF::gOnlineUserID)[gate] = 0;
             (*RaceListF::gOnlineHorseStr)[gate] = "";
+        }
+        if (playerRuns)
+        {
+            (*RaceListF::gOnlineUserID)[1] = HorseInfoF::gUserID;
+            (*RaceListF::gOnlineHorseStr)[1] = PubF::EncodeStr(HorseInfoF::getOnlineHorseStr());
         }
         PubF::gRndSeed = vx::String(std::string(120, '4'));
         MainF::StartWinHorse();

@@ -499,7 +499,7 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
                               std::to_string(distance) + " >/dev/null")
                                  .c_str()));
 
-    // The profile's tournament button, the first tournament's ENTER, the
+    // The profile's tournament button, the first tournament's OPEN, the
     // registration stage, yes.
     const auto tournamentTaps = [](int from) {
         return Touch(from, 910, 38) + Touch(from + 50, 752, 510) + Touch(from + 90, 712, 206) + Touch(from + 170, 785, 115);
@@ -549,6 +549,7 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
         int cardAt = 0, raceScene = 0, resultAt = 0, requests = 0, back = 0, stage = 0, page = 0, mine = 0;
         int status = 0, cardDistance = 0, boardDistance = 0, place = 0, boxAfter = -1;
         int askedAgain = 0, pageAfter = 0, placeShown = 0;
+        std::string told;
         bool wasSending = false, tournamentRace = false, wasAsking = false;
         std::string title;
         gScenario = [&](int frame) {
@@ -610,6 +611,8 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
                 placeShown = W::getRunPlace(W::gSelectWinHorse, 1);
                 QueueScreenshotPath("screen-tour-knockout-after.png", 1);
             }
+            if (frame == kKnockoutClose + 130 && MsgBoxF::gMessageMode > 0)
+                told = (*MsgBoxF::gMessage)[1].ToUTF8();
         };
         // The tournament's opening race (its stage row), the card's start,
         // the last 400 metres once the gates are open, the board closed;
@@ -637,19 +640,21 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
         EXPECT_LE(place, 8);
         EXPECT_EQ(boxAfter, 0) << Shown();
         EXPECT_GT(back, kKnockoutClose) << "closing the board did not lead back to the tournament";
-        // Back on the tournament's page: the opening race is over for the
-        // player, its row dark with the place the board showed, and a
-        // press on it asks for no race again.
+        // Back on the tournament's page: the opening race's stage stays
+        // open, its row lit with the place the board showed and whether
+        // the horse went on; a press on it asks for no race again but
+        // tells the place.
         EXPECT_EQ(pageAfter, 2);
         EXPECT_EQ(placeShown, place);
         EXPECT_EQ(askedAgain, 0) << "the opening race's row asked for the race again";
+        EXPECT_EQ(told, "Preliminary: " + WinHorseF::RunPlaceText(1, place).ToUTF8());
         {
             ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-knockout-after.png", m_Pixels, m_Width, m_Height));
             const auto lit = [](const Rgb& c) { return c.b > 110 && c.b > c.r + 60; };
             const auto yellow = [](const Rgb& c) { return c.r > 180 && c.g > 170 && c.b < 90; };
             const int top = (98 + 87) / 2 + 6;
-            EXPECT_LT(Count(40, top, 390, top + 24, lit), 350 * 24 / 20) << "the opening race's row is still lit";
-            EXPECT_GT(Count(300, top - 4, 390, top + 24, yellow), 20) << "no place on the opening race's row";
+            EXPECT_GT(Count(40, top, 270, top + 24, lit), 230 * 24 / 2) << "the opening race's row went dark";
+            EXPECT_GT(Count(280, top - 4, 390, top + 24, yellow), 20) << "no place on the opening race's row";
         }
         // The tournament's page (halved): the opening race's row lit, the
         // registration's and the later stages' rows dark.
@@ -778,9 +783,9 @@ TEST_F(GameTourTest, ANewStableCanEnterATournamentTheLocalServerIsSeededWith)
                 QueueScreenshotPath("screen-tour-seeded-other-distance.png", 1);
             }
         };
-        // The profile's tournament button, the horse's tournament's ENTER,
+        // The profile's tournament button, the horse's tournament's OPEN,
         // its registration, no; back to the list, another tournament's
-        // ENTER, its registration.
+        // OPEN, its registration.
         ASSERT_NO_FATAL_FAILURE(Run(640, Touch(150, 910, 38) + Touch(200, 752, 510) + Touch(240, 712, 206) +
                                              enter(320, row) + Touch(380, 430, 128) + Touch(420, 743, 510) +
                                              Touch(480, 910, 40) + enter(540, other) + Touch(600, 430, 128)));

@@ -250,6 +250,8 @@ TEST_F(PageShotsTest, TheTournamentPagesInEnglishAndJapanese)
                 (*W::gWHSPayGiftDate)[n] = PageDate(d + 14);
             }
             (*W::gWHRegisterName)[3] = "1Thunder Bolt";
+            (*W::gWHSGiftFinalCreditsNo1)[1] = 10000;
+            (*W::gWHSGiftFinalCoinNo1)[1] = 20;
             W::gWinHorseScreen = 1;
             Load("WinHorse");
         }
@@ -291,7 +293,7 @@ TEST_F(PageShotsTest, TheTournamentPagesInEnglishAndJapanese)
         ScopedTempFolder prefs;
         setenv("VEXEL_PERSISTENT_DATA_PATH", prefs.Path().c_str(), 1);
         PlayerPrefs::StaticDestroy();
-        // The first tournament's ENTER, back; the third's ENTER; its first
+        // The first tournament's OPEN, back; the third's OPEN; its first
         // semi-finals, the player's group's race, back; its second
         // semi-finals, the group's race, back; the final; back to the list
         // for the next pass.
@@ -316,7 +318,7 @@ TEST_F(PageShotsTest, TheTournamentPagesInEnglishAndJapanese)
         EXPECT_EQ(WinHorseF::gWinHorseScreen, 1);
         EXPECT_EQ(MsgBoxF::gMessageMode, 0);
         const std::vector<PageRegion> regions = {
-            // The three tournaments' rows with their names, their ENTER
+            // The three tournaments' rows with their names, their OPEN
             // buttons and no fourth; the title, and the column's Back.
             {"wh-list", 74, 99, 386, 236, PageWhite, 400},
             {"wh-list", 740, 100, 830, 230, PageGreen, 1500},
@@ -327,6 +329,15 @@ TEST_F(PageShotsTest, TheTournamentPagesInEnglishAndJapanese)
             {"wh-list", 20, 552, 720, 558, PageBlue, -0},
             {"wh-list", 8, 8, 833, 45, PageRed, 150},
             {"wh-list", 870, 15, 952, 65, PageRed, 500},
+            // The horse the player has in the third tournament, in yellow
+            // under its state; none under the first's.
+            {"wh-list", 579, 205, 728, 232, PageYellow, 30},
+            {"wh-list", 579, 112, 728, 140, PageYellow, -0},
+            // The tournament's name in red on its plaque, its race and
+            // its winner's prize beneath.
+            {"wh-schedule", 140, 12, 300, 40, PageCream, 2500},
+            {"wh-schedule", 8, 8, 833, 45, PageRed, 150},
+            {"wh-schedule", 8, 47, 833, 81, PageWhite, 300},
             // Registration open: its row lit with the fee in its box,
             // the later rows veiled.
             {"wh-schedule", 674, 108, 780, 160, PageYellow, 300},
@@ -482,6 +493,8 @@ TEST_F(PageShotsTest, TheProfilePagesInEnglishAndJapanese)
         const std::vector<PageRegion> regions = {
             // The owner's name; the championship buttons' faces.
             {"ui-main", 240, 43, 595, 79, PageWhite, 20},
+            // The heads of the career rows' columns, over both rows.
+            {"ui-main", 222, 372, 817, 402, PageHeading, 300},
             {"ui-main", 603, 37, 822, 306, PageBlue, 15000},
             {"ui-main", 870, 15, 952, 65, PageRed, 500},
             {"ui-name", 240, 43, 595, 79, PageWhite, 20},

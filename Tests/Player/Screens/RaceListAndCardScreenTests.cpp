@@ -452,6 +452,36 @@ TEST_F(GameScreenTest, ATournamentRacesCardIsTitledWithTheTournament)
     EXPECT_EQ(titles[2], titles[0]) << "a tournament named as race 6 is not titled so";
 }
 
+// A player's horse whose record names no hired jockey (its owner rode it)
+// runs a tournament race under its owner's name on the card, not under
+// the bare language digit of no jockey ("1").
+TEST_F(GameScreenTest, ATournamentHorseWithoutAHiredJockeyIsRiddenUnderItsOwnersName)
+{
+    InChild([&] {
+        gScenario = [&](int frame) {
+            if (frame == 1)
+            {
+                GiveRacingHorse();
+                HorseInfoF::gUserID = 4242;
+                HorseInfoF::gUserName = "1Tester Stable";
+                RunV::gRaceListJockeyID = 0;
+                CardForATournamentRace("Tour Cup", true);
+            }
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(10, "", "racecard-own-rider"));
+        ASSERT_EQ(RunV::gRacUserControlHorse, 1);
+        EXPECT_EQ((*RunV::gRacUserJockeyID)[1], 0);
+        // Gate 1's jockey cell holds the owner's name (a digit alone is
+        // some 20 white pixels, "Rider" some 100); a computer runner's row
+        // its table jockey's.
+        const auto white = [](const Rgb& c) {
+            return c.r > 200 && c.g > 200 && c.b > 200;
+        };
+        EXPECT_GT(Count(410, 102, 640, 150, white), 60) << "gate 1's rider";
+        EXPECT_GT(Count(410, 152, 640, 200, white), 60) << "gate 2's rider";
+    });
+}
+
 // The scenery beyond the course (the background trees, the skyline, the
 // buildings and boards beyond the back straight) shows on the low display
 // level only while it is within 250 metres of the camera, and always on the

@@ -472,11 +472,11 @@ TEST_F(GameScreenTest, TheTournamentScreenListsStagesAndGoesBack)
         ASSERT_NO_FATAL_FAILURE(Run(14, "", "winhorse"));
         EXPECT_GT(FirstFrameWith("WinHorseF"), 0);
         EXPECT_GT(Count(40, 110, 790, 200, Navy), 20000);
-        // The rows' green ENTER buttons.
+        // The rows' green OPEN buttons.
         EXPECT_GT(Count(740, 100, 830, 180, [](const Rgb& c) { return c.g > c.r + 40 && c.g > c.b + 20; }), 1000);
     });
     InChild([&] {
-        // The second tournament's ENTER: its stages; then back to the
+        // The second tournament's OPEN: its stages; then back to the
         // list, and back again to the user information scene. Each tap
         // waits out the half second in which the screen takes no touch.
         ASSERT_NO_FATAL_FAILURE(

@@ -7,9 +7,10 @@
 
 #include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/Filters/Renderer.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Shaders/Material.h"
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 #include "Tests/Support/StoredObjectStreams.h"
 
@@ -347,8 +348,10 @@ TEST_F(HorseRigTest, PropertyCurvesWriteFieldsAndActivity)
     props.GetFloatCurves().push_back(active);
     props.GetFloatCurves().push_back(ValueCurve("Body", 4, "m_NoSuchField", {{0.0f, 1.0f}, {1.0f, 0.0f}}));
     // The enabled flag of the foal's script component, a field of the
-    // component itself.
-    props.GetFloatCurves().push_back(ValueCurve("", 114, "m_Enabled", {{0.0f, 1.0f}, {1.0f, 0.0f}}));
+    // component itself; the curve names the component by its script.
+    FloatCurve enabled = ValueCurve("", 114, "m_Enabled", {{0.0f, 1.0f}, {1.0f, 0.0f}});
+    enabled.script = CreateMonoScriptFromScriptingType(&EventReceiver::StaticScriptClass());
+    props.GetFloatCurves().push_back(enabled);
     Awake(props);
     Animation& fresh = NewAnimated("Foal", {&props});
     Transform& foalRoot = *fresh.GetGameObject().QueryComponent<Transform>();
@@ -401,14 +404,18 @@ TEST_F(HorseRigTest, ScriptFieldCurvesWriteTheFloatAndBoolFieldsOfTheirScript)
     }
 
     // Played: the fields follow the curves, the int field is left alone.
+    // The curves name the component by its script.
+    const PPtr<MonoScript> script(CreateMonoScriptFromScriptingType(&Gait::StaticScriptClass()));
     FloatCurve stride = ValueCurve("", 114, "stride", {{0.0f, 1.0f}, {1.0f, 3.0f}});
     MakeLinear(stride.curve);
-    sway.GetFloatCurves().push_back(stride);
     FloatCurve lift = ValueCurve("", 114, "offset.y", {{0.0f, 0.0f}, {1.0f, 4.0f}});
     MakeLinear(lift.curve);
-    sway.GetFloatCurves().push_back(lift);
-    sway.GetFloatCurves().push_back(ValueCurve("", 114, "galloping", {{0.0f, 0.0f}, {1.0f, 1.0f}}));
-    sway.GetFloatCurves().push_back(ValueCurve("", 114, "laps", {{0.0f, 0.0f}, {1.0f, 9.0f}}));
+    for (FloatCurve curve : {stride, lift, ValueCurve("", 114, "galloping", {{0.0f, 0.0f}, {1.0f, 1.0f}}),
+                             ValueCurve("", 114, "laps", {{0.0f, 0.0f}, {1.0f, 9.0f}})})
+    {
+        curve.script = script;
+        sway.GetFloatCurves().push_back(curve);
+    }
     Awake(sway);
     riding.Play("Sway", Animation::kStopSameLayer);
     FrameAt(0.5);

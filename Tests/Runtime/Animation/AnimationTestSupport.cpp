@@ -1,9 +1,10 @@
 // The animation test scene, its script classes and curve builders.
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Engine/InternalCallRegistry.h"
+#include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
 namespace AnimationTest
@@ -91,6 +92,7 @@ void AnimationFixture::RegisterTestClasses()
 {
     RegisterInitializeClassCallback(FakeGameClock::kClassID, &FakeGameClock::RegisterClass, nullptr, nullptr,
                                     nullptr);
+    RegisterClass_Avatar();
 }
 
 void AnimationFixture::SetUp()

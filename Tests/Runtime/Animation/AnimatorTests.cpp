@@ -11,21 +11,22 @@
 #include <cstring>
 #include <utility>
 
+#include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
-#include "Runtime/Core/Callbacks.h"
-#include "Platform/ScriptRuntime/ScriptException.h"
-#include "Runtime/Scripting/MonoScript.h"
-#include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "ScriptAPI/VexelEngine/Animator.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Core/Callbacks.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Scripting/MonoBehaviourAnimationBinding.h"
+#include "Runtime/Scripting/MonoScript.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Threads/JobScheduler.h"
+#include "ScriptAPI/VexelEngine/Animator.h"
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 #include "Tests/Runtime/Kinetra/ClipBuilder.h"
 #include "Tests/Runtime/Kinetra/ControllerBuilder.h"
@@ -200,6 +201,27 @@ protected:
         go.AddComponentInternal(&animator);
         animator.AwakeFromLoad(kDefaultAwakeFromLoad);
         return animator;
+    }
+
+    // A script asset of the class.
+    MonoScript& MakeScript(ScriptingClassPtr klass)
+    {
+        MonoScript& script = *NewObject<MonoScript>();
+        script.Init(klass);
+        script.Rebuild(klass);
+        return script;
+    }
+
+    // The rider with the sway clip alone and a script component of the asset.
+    MonoBehaviour& MakeScriptedRider(MonoScript& script)
+    {
+        sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
+        controller = &MakeController({sway});
+        rider = &MakeRider("Rider", *controller);
+        MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
+        rider->GetGameObject().AddComponentInternal(&behaviour);
+        behaviour.SetScript(PPtr<MonoScript>(&script));
+        return behaviour;
     }
 
     void MakeScene()
@@ -1482,15 +1504,8 @@ GenericBinding ScriptBinding(int script, const char* field)
 TEST_F(AnimatorTest, AReloadOfTheScriptDomainForgetsTheScriptClassesBindingTables)
 {
     using namespace VexelEngine::Animation;
-    MonoScript& script = *NewObject<MonoScript>();
-    script.Init(&Stride::StaticScriptClass());
-    script.Rebuild(&Stride::StaticScriptClass());
-    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
-    controller = &MakeController({sway});
-    rider = &MakeRider("Rider", *controller);
-    MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
-    rider->GetGameObject().AddComponentInternal(&behaviour);
-    behaviour.SetScript(PPtr<MonoScript>(&script));
+    MonoScript& script = MakeScript(&Stride::StaticScriptClass());
+    MakeScriptedRider(script);
     auto bindLength = [&] {
         BoundCurve bound;
         return BindGeneric(ScriptBinding(script.GetInstanceID(), "length"), *rider->GetAvatarRoot(), bound);
@@ -1520,12 +1535,8 @@ TEST_F(AnimatorTest, CurvesDriveTheFloatAndBoolFieldsOfAScript)
     const int kUnbound = VexelEngine::Animation::kUnbound;
     const int kBindFloatValue = VexelEngine::Animation::kBindFloatValue;
     const int kBindBoolValue = VexelEngine::Animation::kBindBoolValue;
-    MonoScript& script = *NewObject<MonoScript>();
-    script.Init(&Stride::StaticScriptClass());
-    script.Rebuild(&Stride::StaticScriptClass());
-    MonoScript& otherScript = *NewObject<MonoScript>();
-    otherScript.Init(&EventReceiver::StaticScriptClass());
-    otherScript.Rebuild(&EventReceiver::StaticScriptClass());
+    MonoScript& script = MakeScript(&Stride::StaticScriptClass());
+    MonoScript& otherScript = MakeScript(&EventReceiver::StaticScriptClass());
 
     sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}},
                      {ScriptBinding(script.GetInstanceID(), "length"),
@@ -1586,6 +1597,42 @@ TEST_F(AnimatorTest, CurvesDriveTheFloatAndBoolFieldsOfAScript)
     ExpectNear(Vector3f(0.25f, 0, 0), Body(*rider).GetLocalPosition());
     FrameAt(0.6);
     EXPECT_NEAR(stride.length, 0.4f, 1e-4f);
+}
+
+// A script component's "m_Enabled" is animated through its binding of
+// type 24: the curve switches the component as SetEnabled does.
+TEST_F(AnimatorTest, AnEnabledCurveOnAScriptComponentSwitchesIt)
+{
+    using namespace VexelEngine::Animation;
+    // The attribute is the name's hash, as the animation system makes them.
+    EXPECT_EQ(Kinetra::crc32("m_Enabled"), kMonoBehaviourEnabledAttribute);
+    MonoScript& script = MakeScript(&Stride::StaticScriptClass());
+    MonoBehaviour& behaviour = MakeScriptedRider(script);
+    behaviour.AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_TRUE(behaviour.IsAddedToManager());
+
+    IAnimationBinding* handler = GetGenericAnimationBindingCache().FindIAnimationBinding(114, kBindMonoBehaviourScalar);
+    ASSERT_NE(nullptr, handler);
+    GenericBinding binding;
+    binding.classID = 114;
+    binding.customType = kBindMonoBehaviourScalar;
+    binding.script = script.GetInstanceID();
+    ASSERT_TRUE(handler->GenerateBinding("m_Enabled", false, binding));
+    BoundCurve bound;
+    ASSERT_EQ(kBindBoolValue, BindGeneric(binding, *rider->GetAvatarRoot(), bound));
+    EXPECT_EQ(&behaviour, bound.targetObject);
+    EXPECT_EQ(1.0f, GetBoundCurveFloatValue(bound));
+    SetBoundCurveFloatValue(bound, 0.0f);
+    EXPECT_FALSE(behaviour.GetEnabled());
+    EXPECT_FALSE(behaviour.IsAddedToManager());
+    EXPECT_EQ(0.0f, GetBoundCurveFloatValue(bound));
+    SetBoundCurveFloatValue(bound, 1.0f);
+    EXPECT_TRUE(behaviour.GetEnabled());
+    EXPECT_TRUE(behaviour.IsAddedToManager());
+    // A reference curve of the same attribute binds nothing.
+    binding.isPPtrCurve = true;
+    BoundCurve reference;
+    EXPECT_EQ(VexelEngine::Animation::kUnbound, BindPPtrGeneric(binding, *rider->GetAvatarRoot(), reference));
 }
 
 // Takes the built-in root motion as a component that moves its object

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "Runtime/BaseClasses/Tags.h"
 #include "Tests/Runtime/BaseClasses/ObjectTestClasses.h"
@@ -34,6 +35,134 @@ protected:
         Object::RegisterClass(234, 7, "Orphan", 8, nullptr, false);
     }
 };
+
+// The classes the game's engine registers: every one with its name, base
+// and abstract flag, each with its own slot of class hooks but the two
+// registered only as bases, and no other class but the occlusion portal
+// (41), which the occlusion rooms level of the data folder holds, and the
+// screen manager's blit texture (177), made from code.
+struct RegisteredClass
+{
+    int classID;
+    const char* name;
+    int baseClassID;
+    bool isAbstract;
+};
+const RegisteredClass kRegisteredClasses[] = {
+    {0, "Object", -1, true},
+    {1, "GameObject", 18, false},
+    {2, "Component", 18, false},
+    {3, "LevelGameManager", 9, true},
+    {4, "Transform", 2, false},
+    {5, "TimeManager", 6, false},
+    {6, "GlobalGameManager", 9, true},
+    {8, "Behaviour", 2, true},
+    {9, "GameManager", 0, true},
+    {11, "AudioManager", 6, false},
+    {12, "ParticleAnimator", 2, false},
+    {13, "InputManager", 6, false},
+    {15, "EllipsoidParticleEmitter", 88, false},
+    {18, "EditorExtension", 0, false},
+    {19, "Physics2DSettings", 6, false},
+    {20, "Camera", 8, false},
+    {21, "Material", 130, false},
+    {23, "MeshRenderer", 25, false},
+    {25, "Renderer", 2, true},
+    {26, "ParticleRenderer", 25, false},
+    {27, "Texture", 130, true},
+    {28, "Texture2D", 27, false},
+    {29, "SceneSettings", 3, false},
+    {30, "GraphicsSettings", 6, false},
+    {33, "MeshFilter", 2, false},
+    {43, "Mesh", 130, false},
+    {47, "QualitySettings", 6, false},
+    {48, "Shader", 49, false},
+    {49, "TextAsset", 130, false},
+    {53, "Collider2D", 8, true},
+    {55, "PhysicsManager", 6, false},
+    {56, "Collider", 2, true},
+    {74, "AnimationClip", 207, false},
+    {78, "TagManager", 6, false},
+    {81, "AudioListener", 180, false},
+    {82, "AudioSource", 180, false},
+    {83, "AudioClip", 130, false},
+    {84, "RenderTexture", 27, false},
+    {88, "ParticleEmitter", 2, true},
+    {89, "Cubemap", 28, false},
+    {92, "GUILayer", 8, false},
+    {94, "ScriptMapper", 6, false},
+    {95, "Animator", 8, false},
+    {98, "DelayedCallManager", 6, false},
+    {104, "RenderSettings", 3, false},
+    {108, "Light", 8, false},
+    {111, "Animation", 8, false},
+    {114, "MonoBehaviour", 8, false},
+    {115, "MonoScript", 49, false},
+    {116, "MonoManager", 6, false},
+    {117, "Texture3D", 27, false},
+    {124, "FlareLayer", 8, false},
+    {126, "NavMeshLayers", 6, false},
+    {127, "HaloManager", 3, false},
+    {128, "Font", 130, false},
+    {129, "PlayerSettings", 6, false},
+    {130, "NamedObject", 18, true},
+    {131, "GUITexture", 133, false},
+    {133, "GUIElement", 8, true},
+    {137, "SkinnedMeshRenderer", 25, false},
+    {141, "BuildSettings", 6, false},
+    {142, "AssetBundle", 130, false},
+    {147, "ResourceManager", 6, false},
+    {150, "PreloadData", 130, false},
+    {154, "TerrainCollider", 56, false},
+    {156, "TerrainData", 130, false},
+    {157, "LightmapSettings", 3, false},
+    {180, "AudioBehaviour", 8, true},
+    {196, "NavMeshSettings", 3, false},
+    {207, "Motion", 130, true},
+    {213, "Sprite", 130, false},
+    {222, "CanvasRenderer", 2, false},
+    {223, "Canvas", 8, false},
+    {224, "RectTransform", 4, false},
+    {225, "CanvasGroup", 8, false},
+};
+
+class RegisteredClassesTest : public ObjectModelTest
+{
+};
+
+TEST_F(RegisteredClassesTest, TheEngineRegistersExactlyTheGamesClasses)
+{
+    std::vector<int> expectedIDs;
+    for (const RegisteredClass& c : kRegisteredClasses)
+    {
+        SCOPED_TRACE(c.name);
+        expectedIDs.push_back(c.classID);
+        const Object::RTTI* rtti = Object::ClassIDToRTTI(c.classID);
+        ASSERT_NE(nullptr, rtti);
+        EXPECT_EQ(c.name, rtti->className);
+        EXPECT_EQ(c.classID, Object::StringToClassID(c.name));
+        EXPECT_EQ(c.baseClassID, rtti->base ? rtti->base->classID : -1);
+        EXPECT_EQ(c.isAbstract, rtti->isAbstract);
+        const RegisterClassCallbackStruct* slot = Object::GetClassCallbacks(c.classID);
+        const bool onlyABase = c.classID == 0 || c.classID == 6;
+        EXPECT_EQ(!onlyABase, slot != nullptr && slot->registerClass != nullptr);
+    }
+    EXPECT_EQ(75u, expectedIDs.size());
+    expectedIDs.push_back(41);
+    expectedIDs.push_back(177);
+    std::sort(expectedIDs.begin(), expectedIDs.end());
+    std::vector<int> registeredIDs;
+    for (int classID = 0; classID < Object::kMaxClassIDCount; ++classID)
+        if (Object::ClassIDToRTTI(classID) != nullptr)
+            registeredIDs.push_back(classID);
+    std::vector<int> missing, extra;
+    std::set_difference(expectedIDs.begin(), expectedIDs.end(), registeredIDs.begin(), registeredIDs.end(),
+                        std::back_inserter(missing));
+    std::set_difference(registeredIDs.begin(), registeredIDs.end(), expectedIDs.begin(), expectedIDs.end(),
+                        std::back_inserter(extra));
+    EXPECT_EQ(std::vector<int>{}, missing);
+    EXPECT_EQ(std::vector<int>{}, extra);
+}
 
 TEST_F(ClassRegistryTest, NameAndIdLookups)
 {

@@ -27,11 +27,22 @@ void TransferTag(std::string& tag, TransferFunction& transfer)
 
 // A recording component with stored fields: its tag, a value and
 // references, so copies carry what they were copied from.
+// Called with every probe that wakes (a copy's too, which no test can
+// reach before it wakes).
+void (*gOnAnyProbeAwake)(RecordingComponent&) = nullptr;
+
 class CloneProbe : public RecordingComponent
 {
     VX_DECLARE_OBJECT(CloneProbe, RecordingComponent, 229, false)
     VX_DECLARE_TRANSFER_REDIRECTS(CloneProbe)
 public:
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        RecordingComponent::AwakeFromLoad(mode);
+        if (gOnAnyProbeAwake)
+            gOnAnyProbeAwake(*this);
+    }
+
     CloneProbe(MemLabelId label, ObjectCreationMode mode) : RecordingComponent(label, mode) {}
 
     template <class TransferFunction>
@@ -423,7 +434,11 @@ TEST_F(CloneObjectTest, CopiesOfAHiddenSourceAreNotHidden)
         EXPECT_EQ(childCopy.GetComponentAtIndex(i).GetHideFlags(), 0);
 }
 
-TEST_F(CloneObjectTest, CopiesAwakeAsInstantiatedWithScriptsLastByDescendingID)
+// The copies wake through the load's awake queue, in ascending order of
+// their sources' ids within a kind: the recording script is a component
+// of its own class there (only the script component class itself, 114,
+// wakes last).
+TEST_F(CloneObjectTest, CopiesAwakeAsInstantiatedInTheQueuesOrder)
 {
     Vexel::GameObject& source = MakeNode("Source");
     AddRecorder<CloneProbeScript>(source, "scriptA");
@@ -434,16 +449,39 @@ TEST_F(CloneObjectTest, CopiesAwakeAsInstantiatedWithScriptsLastByDescendingID)
 
     InstantiateObject(source, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1));
 
-    // Ordinary components by ascending source id (the newer source first),
-    // then the scripts by descending copy id: the copy produced first (of
-    // the source that comes first on the game object) leads, although its
-    // source id is the higher one.
+    // Run-time ids count down: the component made last has the lowest id.
     std::vector<std::string> awakes;
     for (const std::string& event : SceneEventLog())
         if (event.find(":awake") != std::string::npos || event.find(":add") != std::string::npos)
             awakes.push_back(event);
-    const std::vector<std::string> expected = {"newer:awake4", "older:awake4", "scriptA:add", "scriptB:add"};
+    const std::vector<std::string> expected = {"newer:awake4", "scriptB:add", "older:awake4", "scriptA:add"};
     EXPECT_EQ(awakes, expected);
+}
+
+bool gCopiedScriptAwokeBeforeProbe = false;
+MonoBehaviour* gCopiedScript = nullptr;
+
+// A script component's copy wakes after the other copies, whatever its
+// place on the game object: the copy listed before the probe is not awake
+// yet when the probe's copy wakes, and is once the instantiation is over.
+TEST_F(CloneObjectTest, ScriptComponentCopiesWakeAfterTheOtherCopies)
+{
+    Vexel::GameObject& source = MakeNode("Source");
+    source.AddComponentInternal(NewObject<MonoBehaviour>());
+    AddRecorder<CloneProbe>(source, "probe");
+    gCopiedScript = nullptr;
+    gCopiedScriptAwokeBeforeProbe = true;
+    gOnAnyProbeAwake = [](RecordingComponent& self) {
+        // Transform, script, probe: the script is listed second.
+        gCopiedScript = static_cast<MonoBehaviour*>(self.GetGameObject().GetComponentPtrAtIndex(1));
+        gCopiedScriptAwokeBeforeProbe = gCopiedScript->IsAddedToManager();
+    };
+    InstantiateObject(source, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1));
+    gOnAnyProbeAwake = nullptr;
+    ASSERT_NE(nullptr, gCopiedScript);
+    EXPECT_NE(source.GetComponentPtrAtIndex(1), gCopiedScript);
+    EXPECT_FALSE(gCopiedScriptAwokeBeforeProbe);
+    EXPECT_TRUE(gCopiedScript->IsAddedToManager());
 }
 
 TEST_F(CloneObjectTest, ActiveSourceGivesActiveCopyWithItsBehavioursAdded)
@@ -502,6 +540,23 @@ TEST_F(CloneObjectTest, ComponentWhoseCopyCannotBeProducedIsLeftOutWithAnError)
         EXPECT_NE(grandCopy.GetComponentAtIndex(i).GetClassID(), UnreliableComponent::kClassID);
     EXPECT_EQ(static_cast<CloneProbe&>(grandCopy.GetComponentAtIndex(grandCopy.GetComponentCount() - 1)).tag,
               "grandLast");
+}
+
+// When the copy of the component asked for cannot be made, nothing is
+// returned, but the copies that were made still wake.
+TEST_F(CloneObjectTest, CopiesMadeBesideAMissingRootCopyStillWake)
+{
+    Vexel::GameObject& source = MakeNode("Source");
+    UnreliableComponent& unreliable = *NewObject<UnreliableComponent>();
+    source.AddComponentInternal(&unreliable);
+    AddRecorder<CloneProbe>(source, "beside");
+    gRefuseUnreliableProduce = true;
+    SceneEventLog().clear();
+
+    ScopedLogCapture log;
+    EXPECT_EQ(nullptr, InstantiateObject(unreliable, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1)));
+    EXPECT_EQ(1, log.Count("UnreliableComponent"));
+    EXPECT_EQ(1u, EventsContaining("beside:awake4").size());
 }
 
 TEST_F(CloneObjectTest, LoneObjectWhoseCopyCannotBeProducedGivesNull)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/EventManager.h"
+#include "Tests/Support/RunningMemoryManager.h"
 
 namespace
 {
@@ -170,6 +171,27 @@ TEST_F(EventManagerTest, ManyEntriesSpanSeveralPoolBlocksAndAreReused)
     head = events().AddEvent(Record, b, nullptr);
     EXPECT_TRUE(events().HasEvent(head, Record, b));
     events().RemoveEvent(head);
+}
+
+// The entries are blocks of the memory pool's label and the manager an
+// object of the manager label, both through the memory manager (neither
+// comes from the global new, whose label has an allocator of its own).
+TEST_F(EventManagerTest, EntriesComeFromAPoolUnderThePoolLabel)
+{
+    {
+        RunningMemoryManager memory;
+        EventManager::StaticDestroy();
+        EventManager::StaticInitialize();
+        EventManager::EventIndex head = events().AddEvent(Record, a, nullptr);
+        BaseAllocator* pool = memory->GetAllocator(kMemPoolAlloc);
+        ASSERT_NE(nullptr, pool);
+        EXPECT_EQ(pool, memory->GetAllocatorContainingPtr(head));
+        EXPECT_EQ(memory->GetAllocator(kMemManager), memory->GetAllocatorContainingPtr(&events()));
+        EXPECT_NE(memory->GetAllocator(kMemNewDelete), memory->GetAllocatorContainingPtr(head));
+        events().RemoveEvent(head);
+        EventManager::StaticDestroy();
+    }
+    EventManager::StaticInitialize();
 }
 
 namespace

@@ -3,6 +3,10 @@
 // supported-messages mask, consistency repair and the stored form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
 #include "Tests/Support/LogCapture.h"
@@ -42,7 +46,10 @@ bool gRootActiveSeenByAwake = false;
 GameObject* gRoot = nullptr;
 }
 
-TEST_F(GameObjectTest, ActivationWalksChildrenFirstAndAwakesAfterTheWalkScriptsLast)
+// The recording script is a component of its own class as far as the
+// awake order goes (only the script component class itself, 114, wakes
+// last): every component wakes after the walk, in walk order.
+TEST_F(GameObjectTest, ActivationWalksChildrenFirstAndAwakesAfterTheWalk)
 {
     BuildTree();
     gRoot = root;
@@ -51,11 +58,49 @@ TEST_F(GameObjectTest, ActivationWalksChildrenFirstAndAwakesAfterTheWalkScriptsL
         gRootActiveSeenByAwake = gRoot->IsActive();
     };
     root->Activate();
-    EXPECT_EQ((Events{"A1:awake8", "A:awake8", "R:awake8", "A1s:add", "Rs:add"}), SceneEventLog());
+    EXPECT_EQ((Events{"A1s:add", "A1:awake8", "A:awake8", "Rs:add", "R:awake8"}), SceneEventLog());
     EXPECT_TRUE(gRootActiveSeenByAwake);  // the root's state was settled before any awake
     EXPECT_TRUE(a1->IsActive());
     EXPECT_FALSE(b->IsActive());
     EXPECT_TRUE(b->IsSelfActive() == false);
+}
+
+bool gScriptAwokeBeforeComponent = false;
+MonoBehaviour* gWatchedScript = nullptr;
+std::vector<Object*> gOrderAsked;
+
+int RecordedExecutionOrder(Object& behaviour)
+{
+    gOrderAsked.push_back(&behaviour);
+    return &behaviour == gWatchedScript ? 10 : -5;
+}
+
+// Script components wake after the walk's other components, whatever their
+// place in the list, sorted by their scripts' execution order: the script
+// listed first is not awake yet when the component listed after it wakes,
+// and the orders of both scripts are asked for.
+TEST_F(GameObjectTest, ScriptComponentsWakeLastInExecutionOrder)
+{
+    GameObject& node = MakeNode("N", nullptr, false);
+    MonoBehaviour* script = NewObject<MonoBehaviour>();
+    node.AddComponentInternal(script);
+    RecordingComponent& recorder = AddRecorder<RecordingComponent>(node, "N");
+    MonoBehaviour* other = NewObject<MonoBehaviour>();
+    node.AddComponentInternal(other);
+    gWatchedScript = script;
+    gScriptAwokeBeforeComponent = true;
+    gOrderAsked.clear();
+    SetScriptExecutionOrderFunction(&RecordedExecutionOrder);
+    recorder.onAwake = [](RecordingComponent&) {
+        gScriptAwokeBeforeComponent = gWatchedScript->IsAddedToManager();
+    };
+    node.Activate();
+    SetScriptExecutionOrderFunction(nullptr);
+    EXPECT_FALSE(gScriptAwokeBeforeComponent);
+    EXPECT_TRUE(script->IsAddedToManager());
+    EXPECT_TRUE(other->IsAddedToManager());
+    EXPECT_NE(gOrderAsked.end(), std::find(gOrderAsked.begin(), gOrderAsked.end(), script));
+    EXPECT_NE(gOrderAsked.end(), std::find(gOrderAsked.begin(), gOrderAsked.end(), other));
 }
 
 TEST_F(GameObjectTest, DeactivationCallsDeepestComponentsFirstEachOnce)
@@ -335,6 +380,37 @@ TEST_F(GameObjectTest, HideFlagsReachEveryComponent)
     EXPECT_EQ(5, go.GetComponentPtrAtIndex(0)->GetHideFlags());
     RecordingComponent& later = AddRecorder<RecordingComponent>(go, "L");
     EXPECT_EQ(5, later.GetHideFlags());
+}
+
+// The type tree of a game object, version 4: the component list as a
+// vector of (class id, component) pairs, then layer, name, tag and flag.
+TEST_F(GameObjectTest, TypeTreeDescribesTheStoredFieldsInOrder)
+{
+    GameObject& go = MakeNode("Described", nullptr, false);
+    TypeTree tree;
+    GenerateTypeTree(go, &tree);
+    EXPECT_EQ("Base", tree.m_Name);
+    EXPECT_EQ("GameObject", tree.m_Type);
+    EXPECT_EQ(4, tree.m_Version);
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (const TypeTree& child : tree.m_Children)
+        fields.push_back({child.m_Type, child.m_Name});
+    EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"vector", "m_Component"},
+                                                                {"unsigned int", "m_Layer"},
+                                                                {"string", "m_Name"},
+                                                                {"UInt16", "m_Tag"},
+                                                                {"bool", "m_IsActive"}}),
+              fields);
+    const TypeTree& components = tree.m_Children.front();
+    EXPECT_EQ(0x10041u, components.m_MetaFlag & 0x10041u);
+    const TypeTree* pair = FindAttributeInTypeTreeNoArrays(tree, "m_Component.Array.data");
+    ASSERT_NE(nullptr, pair);
+    EXPECT_EQ("pair", pair->m_Type);
+    ASSERT_EQ(2u, pair->m_Children.size());
+    EXPECT_EQ("int", pair->m_Children.front().m_Type);
+    EXPECT_EQ("first", pair->m_Children.front().m_Name);
+    EXPECT_EQ("PPtr<Component>", pair->m_Children.back().m_Type);
+    EXPECT_EQ("second", pair->m_Children.back().m_Name);
 }
 
 TEST_F(GameObjectTest, StoredFormRoundTripsWithUnresolvedComponentPointers)

@@ -10,6 +10,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -25,6 +26,25 @@ protected:
         RegisterTestClass<FakeLightmapSettings>("LightmapSettings");
     }
 };
+
+// A manager with no stored fields and no transfer of its own (the stand-ins
+// have none) is described by its base: a root "Base" named after the global
+// or level manager class, with no fields under it.
+TEST_F(ManagerContextTest, AManagerWithoutFieldsIsDescribedByItsBase)
+{
+    FakePlayerSettings global(kMemBaseObject, kCreateObjectDefault);
+    FakeLightmapSettings level(kMemBaseObject, kCreateObjectDefault);
+    const std::pair<Object*, const char*> cases[] = {{&global, "GlobalGameManager"}, {&level, "LevelGameManager"}};
+    for (const auto& [manager, typeName] : cases)
+    {
+        SCOPED_TRACE(typeName);
+        TypeTree tree;
+        GenerateTypeTree(*manager, &tree);
+        EXPECT_EQ("Base", tree.m_Name);
+        EXPECT_EQ(typeName, tree.m_Type);
+        EXPECT_TRUE(tree.m_Children.empty());
+    }
+}
 
 TEST_F(ManagerContextTest, SlotClassesComeFromTheRegistry)
 {

@@ -2,6 +2,7 @@
 // and the stored m_Name.
 #include <gtest/gtest.h>
 
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/BaseClasses/ObjectTestClasses.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
 
@@ -60,5 +61,31 @@ TEST_F(NamedObjectTest, NameIsStoredAsCountedBytesPaddedToFour)
     other->Transfer(read);
     EXPECT_STREQ("Stone", other->GetName());
     EXPECT_EQ(12u, read.GetPosition());
+}
+// The name's type tree: one string node with meta flag 1 and alignment after
+// it, holding the array of chars. A class without fields of its own keeps
+// the root its base names; a node's flags take in its parents'.
+TEST_F(NamedObjectTest, NameIsDescribedAsAStringOfChars)
+{
+    TestAsset* asset = NewObject<TestAsset>();
+    TypeTree tree;
+    GenerateTypeTree(*asset, &tree);
+    EXPECT_EQ("Base", tree.m_Name);
+    EXPECT_EQ("NamedObject", tree.m_Type);
+    ASSERT_EQ(1u, tree.m_Children.size());
+    const TypeTree& name = tree.m_Children.front();
+    EXPECT_EQ("m_Name", name.m_Name);
+    EXPECT_EQ("string", name.m_Type);
+    EXPECT_EQ(1u | kAlignAfterField, name.m_MetaFlag & (1u | kAlignAfterField));
+    ASSERT_EQ(1u, name.m_Children.size());
+    const TypeTree& array = name.m_Children.front();
+    EXPECT_EQ("Array", array.m_Name);
+    EXPECT_EQ("Array", array.m_Type);
+    EXPECT_EQ(1u, array.m_MetaFlag & 1u);
+    ASSERT_EQ(2u, array.m_Children.size());
+    const TypeTree& data = array.m_Children.back();
+    EXPECT_EQ("data", data.m_Name);
+    EXPECT_EQ("char", data.m_Type);
+    EXPECT_EQ(0u, data.m_MetaFlag & kAlignAfterField);
 }
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(ObjectTableTest, DuplicateIdIsRefusedAndItsDestructionKeepsTheOthersEntry
     {
         ScopedLogCapture log;
         second = Object::Produce(TestThing::kClassID, 200, kMemBaseObject, kCreateObjectDefault);
-        EXPECT_EQ(1, log.Count("Instance id 200 is already in use"));
+        EXPECT_TRUE(log.lines.empty());
     }
     ASSERT_NE(nullptr, second);
     EXPECT_EQ(first, Object::IDToPointerNoThreadCheck(200));
@@ -131,6 +131,25 @@ TEST_F(ObjectTableTest, DuplicateIdIsRefusedAndItsDestructionKeepsTheOthersEntry
     EXPECT_EQ(first, Object::IDToPointerNoThreadCheck(200));
     DestroySingleObject(first);
     EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(200));
+}
+
+// The table is made with 131072 buckets and hashes an id with Jenkins'
+// 32-bit integer mix of the id itself.
+TEST_F(ObjectTableTest, TableStartsWithItsBucketsAndHashesIdsByTheIntegerMix)
+{
+    Object::StaticDestroy();
+    Object::StaticInitialize();
+    ASSERT_NE(nullptr, Object::GetIDToPointerMap());
+    EXPECT_EQ(131072u, Object::GetIDToPointerMap()->bucket_count());
+    const std::pair<int, uint32_t> cases[] = {{0, 0x6b4ed927},        {2, 0xe267b84c},   {-12, 0x8a5e3b9b},
+                                              {-14, 0xfee39558},      {100, 0x5d6832d4}, {-10002, 0xcbd28c1f},
+                                              {2147483646, 0x34e4791}};
+    for (const auto& [id, hash] : cases)
+        EXPECT_EQ(hash, InstanceIDHashFunctor()(id)) << id;
+    // The empty and deleted keys are no object's: their lookups find nothing.
+    NewObject<TestThing>();
+    EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(-1));
+    EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(-2));
 }
 
 struct EventRecord

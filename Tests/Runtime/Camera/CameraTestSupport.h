@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRegistration.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -31,6 +32,12 @@ public:
         RenderManager::CleanupClass();
     }
     void TestBody() override {}
+    // Flares are made by the tests, not read from a scene.
+    void RegisterTestClasses() override
+    {
+        SceneTest::RegisterTestClasses();
+        RegisterCameraModuleOnlyClasses();
+    }
     using SceneTest::TransformOf;
     using ObjectModelTest::persistentManager;
 

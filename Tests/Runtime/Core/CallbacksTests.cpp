@@ -72,3 +72,19 @@ TEST(GlobalCallbacks, OneTableForTheProcess)
     GlobalCallbacks::Get().didUnloadScene.Unregister(C);
     EXPECT_EQ(gCalls, "C");
 }
+
+// The table holds eight arrays; the events in use sit at positions 0, 1, 2
+// and 5.
+TEST(GlobalCallbacks, EightArraysWithTheEventsAtTheirPositions)
+{
+    const GlobalCallbacks& table = GlobalCallbacks::Get();
+    const auto position = [&table](const CallbackArray& array) {
+        return (reinterpret_cast<const char*>(&array) - reinterpret_cast<const char*>(&table)) /
+               static_cast<long>(sizeof(CallbackArray));
+    };
+    EXPECT_EQ(8 * sizeof(CallbackArray), sizeof(GlobalCallbacks));
+    EXPECT_EQ(0, position(table.afterLevelLoad));
+    EXPECT_EQ(1, position(table.afterScriptDomainReload));
+    EXPECT_EQ(2, position(table.didUnloadScene));
+    EXPECT_EQ(5, position(table.afterEngineGraphicsInit));
+}

@@ -10,6 +10,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Containers/ConstantString.h"
+#include "Tests/Support/RunningMemoryManager.h"
 #include "Tests/Support/SanitizedHeap.h"
 
 namespace
@@ -128,8 +129,45 @@ TEST_F(ConstantStringTest, CopiesOnSeveralThreadsKeepTheCount)
 // wait. A text larger than the platform heap's highest threshold for
 // mappings (32 MB) is a mapping of its own, so the mapped total tells
 // whether it went.
+// A heap text is a block of its length + 5 bytes of the allocator that
+// serves its label, freed under that label by the last release; the
+// table's own texts are static strings, on the fallback heap.
+TEST_F(ConstantStringTest, AHeapTextIsABlockOfItsLabelsAllocator)
+{
+    {
+        RunningMemoryManager running;
+        MemoryManager& memory = *running;
+        ConstantStringManager::StaticCleanup();
+        ConstantStringManager::StaticInitialize();
+        BaseAllocator* fallback = memory.GetAllocator(kMemStaticString);
+        EXPECT_EQ(memory.GetFallbackAllocator(), fallback);
+        EXPECT_EQ(fallback, memory.GetAllocatorContainingPtr(GetConstantStringManager().GetConstantString("TextMesh")));
+
+        for (MemLabelId label : {kMemBaseObject, kMemTexture, kMemDefault})
+        {
+            SCOPED_TRACE(MemLabelName[label.label]);
+            ConstantString name;
+            name.assign("Paddock", static_cast<ConstantString::LabelIdentifier>(label.label));
+            ASSERT_TRUE(name.owns_heap_text());
+            EXPECT_EQ(static_cast<uint32_t>(label.label), name.heap_header() >> 16);
+            const void* block = name.c_str() - 4;
+            BaseAllocator* owner = memory.GetAllocatorContainingPtr(block);
+            ASSERT_NE(nullptr, owner);
+            EXPECT_EQ(memory.GetAllocator(label), owner);
+            EXPECT_GE(owner->GetPtrSize(block), std::strlen("Paddock") + 5);
+            const size_t before = owner->GetAllocatedMemorySize();
+            name.cleanup();
+            EXPECT_LT(owner->GetAllocatedMemorySize(), before);
+        }
+        ConstantStringManager::StaticCleanup();
+    }
+    ConstantStringManager::StaticInitialize();
+}
+
 TEST_F(ConstantStringTest, TheLastReleaseUnderAHoldFreesTheBlockWhenTheHoldEnds)
 {
+    // Frees are held back only while the memory manager runs its heaps.
+    RunningMemoryManager running;
     const std::string text(40 << 20, 'n');
     const auto mapped = [] {
         return mallinfo2().hblkhd;
@@ -153,16 +191,22 @@ TEST_F(ConstantStringTest, TheLastReleaseUnderAHoldFreesTheBlockWhenTheHoldEnds)
     EXPECT_EQ(first.c_str(), nullptr);
     EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 1u);
     if (counted)
+    {
         EXPECT_GE(mapped(), before + text.size());
+    }
     MemoryManager::EndDeferringFrees();
     EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
     if (counted)
+    {
         EXPECT_LT(mapped(), before + text.size());
+    }
 
     ConstantString unheld;
     unheld.assign(text.c_str(), kLabel);
     unheld.cleanup();
     EXPECT_EQ(MemoryManager::GetDeferredFreeCount(), 0u);
     if (counted)
+    {
         EXPECT_LT(mapped(), before + text.size());
+    }
 }

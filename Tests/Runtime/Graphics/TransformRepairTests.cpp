@@ -90,6 +90,14 @@ TEST_F(TransformRepairTest, MixedPairsChooseTheWinnerByClassAndLaterWins)
         EXPECT_EQ(&winner, go.GetComponentPtrAtIndex(0)) << c.rectFirst << c.laterWins;
         EXPECT_EQ(c.winnerClass, go.GetComponentPtrAtIndex(0)->GetClassID());
         EXPECT_EQ(loserPosition, winner.GetLocalPosition()) << c.rectFirst << c.laterWins;
+        // A rect transform that wins takes the position as its anchored
+        // position too.
+        if (c.winnerClass == TestRectTransform::kClassID)
+        {
+            EXPECT_EQ(Vector2f(loserPosition.x, loserPosition.y),
+                      static_cast<TestRectTransform&>(winner).GetAnchoredPosition())
+                << c.rectFirst << c.laterWins;
+        }
         if (winnerParentBefore == nullptr)
         {
             EXPECT_EQ(&parent, winner.GetParent());  // took over the loser's slot
@@ -136,6 +144,23 @@ TEST_F(TransformRepairTest, MissingTransformIsAddedFirstWithOneError)
     EXPECT_EQ(Transform::kClassID, go.GetComponentClassIDAtIndex(0));
     EXPECT_EQ(&c, go.GetComponentPtrAtIndex(1));
     EXPECT_EQ(&go, go.GetComponentPtrAtIndex(0)->GetGameObjectPtr());
+}
+
+// The missing transform is added as code adds any component: made under
+// kMemBaseObject whatever the game object's own label, and first in the
+// list however many components come before it.
+TEST_F(TransformRepairTest, MissingTransformIsAddedAsCodeAddsAComponent)
+{
+    GameObject& go =
+        *static_cast<GameObject*>(Object::Produce(GameObject::kClassID, 0, kMemTexture, kCreateObjectDefault));
+    AddRecorder<RecordingComponent>(go, "c");
+    AddRecorder<RecordingComponent>(go, "d");
+    ScopedLogCapture log;
+    go.CheckConsistency();
+    ASSERT_EQ(3, go.GetComponentCount());
+    EXPECT_EQ(Transform::kClassID, go.GetComponentClassIDAtIndex(0));
+    EXPECT_EQ(kMemBaseObject, go.GetComponentPtrAtIndex(0)->GetMemoryLabel());
+    EXPECT_EQ(1, log.Count("Transform component could not be found on game object. Adding one!"));
 }
 
 TEST_F(TransformRepairTest, ComponentListRepairs)

@@ -2,6 +2,8 @@
 // it, Use, the GUI state's current event, and a null record.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptString.h"
 #include "Platform/ScriptRuntime/ScriptWrapper.h"
@@ -72,18 +74,25 @@ TEST_F(EventBindingsTest, TheNativeEventBecomesTheGUIStatesCurrentUntilItIsClean
 TEST_F(EventBindingsTest, AnEventWithoutRecordRaisesTheNullReferenceError)
 {
     ICallEvent empty{vx::New<vx::NativeOwnedObject>()};
-    const auto raises = [](auto call) {
+    // The message names the missing record, as every record-owning
+    // native's does.
+    const auto raised = [](auto call) -> std::string {
         try
         {
             call();
         }
-        catch (const vx::NullReferenceException&)
+        catch (const vx::NullReferenceException& thrown)
         {
-            return true;
+            return thrown.GetMessage().ToUTF8();
         }
-        return false;
+        return "nothing raised";
     };
-    EXPECT_TRUE(raises([&] { Event_Get_Custom_PropType(empty); }));
-    EXPECT_TRUE(raises([&] { Event_CUSTOM_Use(empty); }));
-    EXPECT_TRUE(raises([&] { Event_CUSTOM_GetTypeForControl(empty, 3); }));
+    EXPECT_EQ("GetRef", raised([&] { Event_Get_Custom_PropType(empty); }));
+    EXPECT_EQ("GetRef", raised([&] { Event_CUSTOM_Use(empty); }));
+    EXPECT_EQ("GetRef", raised([&] { Event_CUSTOM_GetTypeForControl(empty, 3); }));
+    EXPECT_EQ("GetRef", raised([&] { Event_Get_Custom_PropRawType(ICallEvent(ScriptingObjectPtr())); }));
+    Vector2f position;
+    EXPECT_EQ("GetRef", raised([&] { Event_CUSTOM_Internal_GetMousePosition(empty, position); }));
+    EXPECT_EQ("GetRef", raised([&] { Event_CUSTOM_PopEvent(empty); }));
+    EXPECT_EQ("nothing raised", raised([&] { Event_CUSTOM_Cleanup(empty); }));
 }

@@ -4,6 +4,9 @@
 // removed while a pass walks them, and the player loop's GUI steps.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIButton.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -121,6 +124,53 @@ TEST_F(GUIManagerTest, AnUnusedPressClearsKeyboardFocusAndMovesAreNotDispatched)
     Queue(InputEvent::kMouseDown, 1, 1);
     GetGUIManager().SendQueuedEvents();
     EXPECT_EQ(0, GetGUIState().GetKeyboardControl());
+}
+
+// A screen whose cursor is locked: the finger is nowhere on it.
+class LockedCursorScreen : public ScreenManager
+{
+public:
+    bool GetLockCursor() const override { return true; }
+};
+
+TEST_F(GUIManagerTest, TheRepaintCarriesTheNewestQueuedPositionAndALockedCursorHidesEveryPosition)
+{
+    std::vector<std::string> seen;
+    Script("a").onGUI = [&](GUIState& state) {
+        const InputEvent& event = state.GetCurrentEvent();
+        if (event.type == InputEvent::kLayout)
+            return;
+        std::ostringstream line;
+        line << EventName(event.type) << "@";
+        if (event.mousePosition.x > 1e37f)
+            line << "far";
+        else
+            line << event.mousePosition.x << "," << event.mousePosition.y;
+        seen.push_back(line.str());
+    };
+    const auto frame = [&](const std::vector<std::pair<int, float>>& queued) {
+        seen.clear();
+        GetGUIEventManager().ClearEvents();
+        for (const auto& [type, x] : queued)
+            Queue(type, x, x);
+        GetGUIManager().SendQueuedEvents();
+        GetGUIManager().Repaint();
+        return seen;
+    };
+    // Only a move: nothing is dispatched, the repaint is where it went.
+    EXPECT_EQ(Log({"Repaint@30,30"}), frame({{InputEvent::kMouseMove, 30}}));
+    // A release: the repaint takes the far-away second release.
+    EXPECT_EQ(Log({"MouseUp@12,12", "MouseUp@far", "Repaint@far"}),
+              frame({{InputEvent::kMouseUp, 12}, {InputEvent::kMouseUp, 3.4028235e38f}}));
+    // No event since: the repaint keeps the older frame's position.
+    EXPECT_EQ(Log({"Repaint@far"}), frame({}));
+
+    ScreenManager* before = GetScreenManagerPtr();
+    LockedCursorScreen locked;
+    SetScreenManager(&locked);
+    const Log lockedFrame = frame({{InputEvent::kMouseDown, 20}});
+    SetScreenManager(before);
+    EXPECT_EQ(Log({"MouseDown@-10000,-10000", "Repaint@-10000,-10000"}), lockedFrame);
 }
 
 TEST_F(GUIManagerTest, EqualDepthsKeepTheOrderTheyWereAddedIn)

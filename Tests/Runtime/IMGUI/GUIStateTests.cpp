@@ -62,6 +62,34 @@ TEST_F(GUIStateTest, AControlSeenOnlyInSomeEventsGetsItsOwnEntryAndIdsStayStable
     EXPECT_EQ(layout, Call(list, InputEvent::kLayout, {1, 2}));
 }
 
+TEST_F(GUIStateTest, AControlsRectangleIsKeptOnlyForFocusableControlsOutsideLayoutAndUsedEvents)
+{
+    struct Case
+    {
+        int type;
+        int focus;
+        bool kept;
+    };
+    const Case cases[] = {
+        {InputEvent::kRepaint, kKeyboardFocus, true}, {InputEvent::kMouseDown, 3, true},
+        {InputEvent::kLayout, kKeyboardFocus, false}, {InputEvent::kUsed, kKeyboardFocus, false},
+        {InputEvent::kRepaint, kNativeFocus, false},  {InputEvent::kRepaint, kPassiveFocus, false},
+    };
+    for (const Case& test : cases)
+    {
+        ObjectGUIState list;
+        Call(list, InputEvent::kLayout, {4, 8}, test.focus);
+        state->GetCurrentEvent().type = test.type;
+        state->BeginOnGUI(list);
+        state->GetControlID(4, test.focus, Rectf(1, 2, 3, 4));
+        state->GetControlID(8, test.focus, Rectf(5, 6, 7, 8));
+        state->EndOnGUI();
+        const Rectf none(-1, -1, -1, -1);
+        EXPECT_EQ(test.kept ? Rectf(1, 2, 3, 4) : none, list.GetIDs()[0].rect) << test.type << " " << test.focus;
+        EXPECT_EQ(test.kept ? Rectf(5, 6, 7, 8) : none, list.GetIDs()[1].rect) << test.type << " " << test.focus;
+    }
+}
+
 TEST_F(GUIStateTest, OutsideOnGUITheSharedCounterIsUsed)
 {
     const int first = state->GetControlID(3, kNativeFocus);

@@ -305,6 +305,19 @@ TEST_F(GUIWindowTest, AModalWindowTakesInputFirstAndHidesItFromTheRest)
     EXPECT_EQ(2, capture.Count("Attempting to show modal windows at once"));
 }
 
+TEST_F(GUIWindowTest, AModalWindowDeclaredInAnEventsLayoutTakesPartFromTheNextEvent)
+{
+    windows = {{1, Rectf(0, 0, 100, 100)}, {2, Rectf(200, 0, 100, 100)}};
+    modal = {2};
+    // The event that first declares it has not laid it out: it is neither
+    // drawn nor given the carrying of the windows yet.
+    Repaint(-1, -1);
+    EXPECT_EQ(Log({"s:Layout", "w1:Layout", "s:Repaint", "w1:Repaint"}), log);
+    log.clear();
+    Repaint(-1, -1);
+    EXPECT_EQ(Log({"s:Layout", "w2:Layout", "w1:Layout", "s:Repaint", "w1:Repaint", "w2:Repaint"}), log);
+}
+
 TEST_F(GUIWindowTest, ARestartLetsGoOfTheControlThatHeldTheFinger)
 {
     PressTheButtonOfWindowOne();

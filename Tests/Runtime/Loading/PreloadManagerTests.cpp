@@ -25,7 +25,11 @@ namespace
 class FakePreloadHook : public PreloadManagerHook
 {
 public:
-    void IntegrateThreadedObjects(float timeBudgetSeconds) override { budgets.push_back(timeBudgetSeconds); }
+    void IntegrateThreadedObjects(float timeBudgetSeconds) override
+    {
+        budgets.push_back(timeBudgetSeconds);
+        steps.push_back("objects");
+    }
     bool HasThreadedObjectsToIntegrate() override { return false; }
     ScriptingDomainPtr GetScriptDomain() override { return domain; }
     void AttachThreadToScriptDomain(ScriptingDomainPtr attached) override
@@ -33,8 +37,18 @@ public:
         attachedDomain.store(attached);
         attachedOnMainThread.store(Thread::CurrentThreadIsMainThread());
     }
+    void IntegrateLoadedTextures() override { steps.push_back("textures"); }
+    void UpdateProceduralMaterials(bool forceIntegration) override
+    {
+        steps.push_back(forceIntegration ? "procedural forced" : "procedural");
+    }
+    int GetDeviceGeneration() override { return 0; }
+    void BeginProceduralMaterialLoad() override {}
+    void WaitForProceduralMaterials(LoadProgress*) override {}
 
     std::vector<float> budgets;
+    // What the main-thread steps asked, in order.
+    std::vector<std::string> steps;
     ScriptingDomainPtr domain = reinterpret_cast<ScriptingDomainPtr>(uintptr_t(0x1000));
     std::atomic<ScriptingDomainPtr> attachedDomain{nullptr};
     std::atomic<bool> attachedOnMainThread{true};
@@ -124,6 +138,17 @@ TEST(PreloadManagerStatic, IntegrationBudgetByPriority)
     for (const auto& c : cases)
         EXPECT_EQ(PreloadManager::GetIntegrationBudgetMilliseconds(c.priority), c.milliseconds)
             << "priority " << c.priority;
+}
+
+TEST(PreloadManagerStatic, TheTwoSlowDeviceGenerationsPauseBeforeEachStep)
+{
+    const struct
+    {
+        int generation;
+        bool pauses;
+    } cases[] = {{3, true}, {8, true}, {0, false}, {2, false}, {4, false}, {7, false}, {9, false}, {13, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PreloadManager::PausesBeforeEachStep(c.generation), c.pauses) << "generation " << c.generation;
 }
 
 TEST(PreloadManagerStatic, TopPriorityIsTheHighestAndEarliest)
@@ -520,4 +545,16 @@ TEST_F(PreloadManagerTest, GlobalManagerIsMadeOnceAndReleasedSafely)
     ReleasePreloadManager();
     ReleasePreloadManager();
     EXPECT_EQ(Performed(), std::vector<std::string>{"global"});
+}
+
+// Each main-thread step uploads the textures the loading thread finished,
+// lets the procedural materials upload theirs (all of them when the step
+// is forced), and only then integrates the objects read.
+TEST_F(PreloadManagerTest, EachStepUploadsTexturesThenProceduralMaterialsThenIntegratesObjects)
+{
+    manager->UpdatePreloadingSingleStep(false);
+    EXPECT_EQ(hook.steps, (std::vector<std::string>{"textures", "procedural", "objects"}));
+    hook.steps.clear();
+    manager->UpdatePreloadingSingleStep(true);
+    EXPECT_EQ(hook.steps, (std::vector<std::string>{"textures", "procedural forced", "objects"}));
 }

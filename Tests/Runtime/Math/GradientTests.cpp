@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Serialize/TransferFunctions/ProxyTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -251,4 +252,36 @@ TEST(GradientNEW, CountsAboveEightAreCutWithAnError)
     EXPECT_EQ(g.m_NumColorKeys, 8);
     EXPECT_EQ(g.m_NumAlphaKeys, 8);
     EXPECT_EQ(errors.size(), 2u);
+}
+
+// The stored form's description: eight "ColorRGBA" keys (version 2, one
+// word "rgba"), then the 16 times and the two counts, each with meta
+// flag 1, and alignment after the counts.
+TEST(GradientNEW, TypeTreeDescribesKeysAsColoursOfOneWord)
+{
+    GradientNEW gradient;
+    TypeTree tree;
+    ProxyTransfer proxy(tree, 0, &gradient, sizeof(gradient));
+    proxy.Transfer(gradient, "m_Gradient");
+    std::vector<std::string> fields;
+    for (const TypeTree& child : tree.m_Children)
+        fields.push_back(child.m_Type + " " + child.m_Name);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 8; ++i)
+        expected.push_back("ColorRGBA key" + std::to_string(i));
+    for (int i = 0; i < 8; ++i)
+        expected.push_back("UInt16 ctime" + std::to_string(i));
+    for (int i = 0; i < 8; ++i)
+        expected.push_back("UInt16 atime" + std::to_string(i));
+    expected.push_back("UInt8 m_NumColorKeys");
+    expected.push_back("UInt8 m_NumAlphaKeys");
+    EXPECT_EQ(expected, fields);
+    for (const TypeTree& child : tree.m_Children)
+        EXPECT_EQ(1u, child.m_MetaFlag & 1u) << child.m_Name;
+    const TypeTree& key = tree.m_Children.front();
+    EXPECT_EQ(2, key.m_Version);
+    ASSERT_EQ(1u, key.m_Children.size());
+    EXPECT_EQ("rgba", key.m_Children.front().m_Name);
+    EXPECT_EQ("unsigned int", key.m_Children.front().m_Type);
+    EXPECT_EQ(4, key.m_Children.front().m_ByteSize);
 }

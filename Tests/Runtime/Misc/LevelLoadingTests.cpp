@@ -465,7 +465,7 @@ TEST_F(LevelPathTest, AMissingLevelIsReportedWithItsNameAndIndexAndGivesNothing)
         std::string path = "old", assets = "old";
         int index = 99;
         EXPECT_FALSE(GetLevelAndAssetPath(c.name, c.index, &path, &assets, &index));
-        EXPECT_EQ(1, log.Count(c.logged));
+        EXPECT_EQ(1, log.CountAt(c.logged, 276, LogType_Error));
         EXPECT_EQ("", path);
         EXPECT_EQ("", assets);
         EXPECT_EQ(-1, index);

@@ -374,6 +374,7 @@ TEST_F(PlayerLoopTest, ReentrantCallLogsTheRecursionErrorOncePerNestedCallAndRet
     EXPECT_TRUE(result);
     EXPECT_EQ(2, hook.nestedResults);
     EXPECT_EQ(2, log.Count("PlayerLoop called recursively!"));
+    EXPECT_EQ(2, log.CountAt("PlayerLoop called recursively!", 1666, LogType_Error));
     // The guard was released: the next frame runs normally.
     EXPECT_NE(std::string::npos, RecordFrame(0.025).find("TimeManager::Update"));
     EXPECT_EQ(2, log.Count("PlayerLoop called recursively!"));
@@ -394,7 +395,7 @@ TEST_F(PlayerLoopTest, LostDeviceSkipsTheFrameUnlessItCanBeRestored)
     EXPECT_FALSE(PlayerLoop(false, true, nullptr));
     EXPECT_EQ("GfxDevice::HandleInvalidState ", Trace());
     EXPECT_EQ(framesBefore, time->GetFrameCount());
-    EXPECT_EQ(1, log.Count("Skipped frame because GfxDevice is in invalid state (device lost)"));
+    EXPECT_EQ(1, log.CountAt("Skipped frame because GfxDevice is in invalid state (device lost)", 1682, LogType_Log));
 
     device.restores = true;
     Trace().clear();
@@ -419,7 +420,8 @@ TEST_F(PlayerLoopTest, DeviceLostWhileDrawingStillRunsTheEndOfFrameCallsAndPrese
     EXPECT_NE(std::string::npos, trace.find("GfxDevice::BeginFrame GfxDevice::HandleInvalidState "
                                             "DelayedCallManager::Update(32) GfxDevice::EndFrame "
                                             "GfxDevice::PresentFrame"));
-    EXPECT_EQ(1, log.Count("Skipped rendering frame because GfxDevice is in invalid state (device lost)"));
+    EXPECT_EQ(1, log.CountAt("Skipped rendering frame because GfxDevice is in invalid state (device lost)", 1543,
+                             LogType_Log));
 }
 
 TEST_F(PlayerLoopTest, StatisticsAreZeroedByEachPresentAndCarryTheFixedStepsUntilThen)

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "Runtime/BaseClasses/Cursor.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Serialize/TransferFunctions/RemapPPtrTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/Misc/RecordingSettingsServices.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
@@ -121,6 +123,22 @@ TEST_F(PlayerSettingsTest, ReadingFixesOldInterfaceAndResolutionCodes)
     }
 }
 
+// The pointer remapping pass counts as a reading transfer: it fixes the
+// codes of the settings it walks as well.
+TEST_F(PlayerSettingsTest, PointerRemapPassFixesOldInterfaceAndResolutionCodes)
+{
+    settings->targetIOSGraphics = 9000;
+    settings->targetResolution = 1;
+    std::set<int> referenced;
+    CollectPPtrs(*settings, &referenced);
+    EXPECT_EQ(4, settings->targetIOSGraphics);
+    EXPECT_EQ(6, settings->targetResolution);
+    settings->targetResolution = 2;
+    std::set<int> again;
+    CollectPPtrs(*settings, &again);
+    EXPECT_EQ(0, settings->targetResolution);
+}
+
 TEST_F(PlayerSettingsTest, WritingKeepsTheStoredCodes)
 {
     settings->targetIOSGraphics = 9000;
@@ -187,7 +205,7 @@ TEST_F(PlayerSettingsTest, AutoRotationOutOfRangeLogsAndRefuses)
         EXPECT_FALSE(settings->GetAutoRotationAllowed(orientation));
         ASSERT_EQ(1u, log.lines.size());
         EXPECT_EQ(LogType_Error, log.lines[0].type);
-        EXPECT_EQ(1, log.Count("orientation out of range"));
+        EXPECT_EQ(1, log.CountAt("orientation out of range", 199, LogType_Error));
     }
 }
 

@@ -53,6 +53,7 @@ protected:
 TEST_F(PluginsTest, TheTableStartsEmptyAndAnEmptyTableDoesNothing)
 {
     EXPECT_TRUE(GetPlugins().empty());
+    EXPECT_EQ(GetPlugins().get_memory_label(), kMemDynamicArray);
     SetPluginRenderDevice(&device);
     PluginsRenderMarker(3);
     EXPECT_EQ(gTrace, "");

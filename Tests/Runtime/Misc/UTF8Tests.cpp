@@ -190,9 +190,10 @@ TEST(UTF8, WrapperUTF8ToUTF16)
     EXPECT_EQ(out[0], 'a');
     EXPECT_EQ(out[1], 'b');
 
-    std::vector<UTF16> units = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+    dynamic_array<UTF16> units(kMemDynamicArray);
+    units.resize_initialized(12, 9);
     EXPECT_TRUE(ConvertUTF8toUTF16(std::string("x\xF0\x9F\x98\x80y"), units));
-    EXPECT_EQ(units, (std::vector<UTF16>{'x', 0xD83D, 0xDE00, 'y'}));
+    EXPECT_EQ(std::vector<UTF16>(units.begin(), units.end()), (std::vector<UTF16>{'x', 0xD83D, 0xDE00, 'y'}));
 
     EXPECT_FALSE(ConvertUTF8toUTF16(std::string("\xED\xA0\x80"), units));
     EXPECT_TRUE(units.empty());

@@ -28,6 +28,7 @@
 #include "Runtime/Navigation/NavMeshObstacle.h"
 #include "Runtime/Navigation/NavMeshQuery.h"
 #include "Runtime/Navigation/NavMeshSettings.h"
+#include "Runtime/Navigation/NavigationRegistration.h"
 #include "Runtime/Navigation/OffMeshLink.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/Navigation/NavTestMeshes.h"
@@ -40,6 +41,9 @@ namespace file_Tests_Runtime_Navigation_NavEngineTests
 class NavEngineTest : public ObjectModelTest
 {
 protected:
+    // The mesh asset, agents, links and obstacles are made by the tests.
+    void RegisterTestClasses() override { RegisterNavMeshModuleOnlyClasses(); }
+
     // The navigation classes come with the engine's own.
     void SetUp() override
     {

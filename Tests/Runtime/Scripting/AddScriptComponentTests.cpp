@@ -268,5 +268,41 @@ TEST_F(AddScriptComponentTest, ComponentsMatchScriptClassesThroughTheirScriptOrT
         EXPECT_EQ(c.expected, Vexel::IsComponentSubclassOfMonoClass(c.component, c.klass))
             << c.component.GetClassName() << " / " << (c.klass ? c.klass->name : "null");
 }
+
+// A component by script: any engine class by derivation, a script component
+// by its class deriving from the script's class, in component order.
+TEST_F(AddScriptComponentTest, ComponentWithScriptIsTheFirstWhoseClassDerivesFromTheScripts)
+{
+    MakeScripts({&Groom::StaticScriptClass(), &Stablehand::StaticScriptClass(), &Steed::StaticScriptClass()});
+    Vexel::GameObject& go = MakeEmpty();
+    Vexel::Component& transform = *Vexel::AddComponent(go, "Transform", nullptr);
+    Vexel::Component& stablehand = *Add(go, &Stablehand::StaticScriptClass());
+    Vexel::Component& groom = *Add(go, &Groom::StaticScriptClass());
+    MonoScript* unbound = NewObject<MonoScript>();
+    struct Case
+    {
+        int classID;
+        MonoScript* script;
+        Vexel::Component* expected;
+    };
+    const Case cases[] = {
+        {4, nullptr, &transform},  // Transform
+        {Vexel::Component::kClassID, nullptr, &transform},
+        {MonoBehaviour::kClassID, nullptr, nullptr},
+        {MonoBehaviour::kClassID, unbound, nullptr},
+        {MonoBehaviour::kClassID, MonoScriptManager::FindRuntimeScript("Groom"), &stablehand},
+        {MonoBehaviour::kClassID, MonoScriptManager::FindRuntimeScript("Stablehand"), &stablehand},
+        {MonoBehaviour::kClassID, MonoScriptManager::FindRuntimeScript("Steed"), nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, Vexel::GetComponentWithScript(go, c.classID, c.script))
+            << c.classID << " / " << (c.script != nullptr ? c.script->GetName() : "no script");
+    // Without the derived one in front, the script's own class is found.
+    Vexel::GameObject& other = MakeEmpty();
+    Vexel::Component& ownGroom = *Add(other, &Groom::StaticScriptClass());
+    EXPECT_EQ(&ownGroom, Vexel::GetComponentWithScript(other, MonoBehaviour::kClassID,
+                                                       MonoScriptManager::FindRuntimeScript("Groom")));
+    EXPECT_EQ(&groom, &go.GetComponentAtIndex(2));
+}
 }
 }

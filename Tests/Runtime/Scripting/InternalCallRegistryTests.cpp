@@ -14,11 +14,17 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Audio/AudioModule.h"
+#include "Runtime/Dynamics/DynamicsRegistration.h"
+#include "Runtime/Engine/InternalCallRegistry.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Modules/ModuleRegistration.h"
-#include "Runtime/Engine/InternalCallRegistry.h"
+#include "Runtime/Navigation/NavigationRegistration.h"
+#include "Runtime/Physics2D/Physics2DRegistration.h"
 #include "Runtime/Scripting/InternalCallTable.h"
+#include "Runtime/Terrain/TerrainRegistration.h"
+#include "Runtime/UI/UIModule.h"
 #include "ScriptAPI/VexelEngine/MathBindings.h"
 #include "Tests/Runtime/Scripting/ScriptingTestSupport.h"
 
@@ -439,6 +445,44 @@ std::vector<std::string> Unbound(const std::set<std::string>& names)
     return unbound;
 }
 
+// The names whose parameter list is not the one script code asks with:
+// "(", each parameter's full type name ("System.Int32", "VexelEngine.Rect&",
+// "System.String[]", a nested type with "/") separated by "," without
+// spaces, ")" at the end.
+std::vector<std::string> MalformedSignatures(const std::set<std::string>& names)
+{
+    auto isTypeName = [](const std::string& type) {
+        std::string name = type;
+        if (!name.empty() && name.back() == '&')
+            name.pop_back();
+        if (name.size() > 2 && name.compare(name.size() - 2, 2, "[]") == 0)
+            name.resize(name.size() - 2);
+        const size_t point = name.find('.');
+        if (point == std::string::npos || point == 0 || name.back() == '.' || name.back() == '/')
+            return false;
+        return std::all_of(name.begin(), name.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '/' || c == '`';
+        });
+    };
+    std::vector<std::string> malformed;
+    for (const std::string& name : names)
+    {
+        const size_t open = name.find('(');
+        bool ok = open != std::string::npos && name.back() == ')' && name.find('(', open + 1) == std::string::npos;
+        if (ok && name.size() - open > 2)
+        {
+            std::stringstream list(name.substr(open + 1, name.size() - open - 2));
+            std::string parameter;
+            while (ok && std::getline(list, parameter, ','))
+                ok = isTypeName(parameter);
+            ok = ok && name[name.size() - 2] != ',';
+        }
+        if (!ok)
+            malformed.push_back(name);
+    }
+    return malformed;
+}
+
 int gFirstCalls = 0;
 int gSecondCalls = 0;
 int First() { return ++gFirstCalls; }
@@ -503,6 +547,17 @@ TEST_F(InternalCallRegistryTest, EveryNameTheSourcesLookUpResolves)
     ASSERT_FALSE(lookups.names.empty());
     EXPECT_EQ(1u, lookups.names.count("VexelEngine.Transform::INTERNAL_get_position(VexelEngine.Vector3&)"));
     EXPECT_EQ(std::vector<std::string>(), Unbound(lookups.names));
+    EXPECT_EQ(std::vector<std::string>(), MalformedSignatures(lookups.names));
+}
+
+TEST_F(InternalCallRegistryTest, ASignatureListsFullTypeNames)
+{
+    EXPECT_EQ((std::vector<std::string>{"A::B", "A::B(System.Int32", "A::B(System.Int32, System.Single)",
+                                        "A::B(System.Int32,)", "A::B(int)", "A::B(string,System.Type)"}),
+              MalformedSignatures({"A::B()", "A::B(System.Int32)", "A::B(VexelEngine.Vector3&)",
+                                   "A::B(System.String[],VexelEngine.GUI/WindowFunction)", "A::B", "A::B(int)",
+                                   "A::B(string,System.Type)", "A::B(System.Int32,)", "A::B(System.Int32",
+                                   "A::B(System.Int32, System.Single)"}));
 }
 
 // The scan on made-up files: a direct lookup, one split over lines and
@@ -729,6 +784,39 @@ int gModuleIcallRuns = 0;
 void CountModuleIcalls() { ++gModuleIcallRuns; }
 }
 
+// Whether the pass from an empty module table entered the seven modules in
+// the order Navigation, Animation, Physics, Terrain, Physics2D, Audio, UI.
+bool ModulesAreInModuleOrder()
+{
+    using Callback = void (*)();
+    const Callback expected[] = {&RegisterNavmeshICallModule,   nullptr /* animation's own */,
+                                 &RegisterPhysicsICallModule,   &RegisterTerrainICallModule,
+                                 &RegisterPhysics2DICallModule, &RegisterAudioICallModule,
+                                 &RegisterUIICallModule};
+    if (GetRegisteredModuleCount() != 7)
+        return false;
+    for (int i = 0; i < 7; ++i)
+    {
+        const Callback registered = GetRegisteredModule(i).registerIcallsCallback;
+        if (expected[i] != nullptr ? registered != expected[i]
+                                   : registered == nullptr || std::find(std::begin(expected), std::end(expected),
+                                                                        registered) != std::end(expected))
+            return false;
+    }
+    return true;
+}
+
+// In a child process, which starts from an empty module table.
+TEST(InternalCallRegistryDeathTest, TheModulePassFillsTheTableInModuleOrder)
+{
+    EXPECT_EXIT(
+        {
+            RegisterAllAvailableModuleICalls();
+            exit(ModulesAreInModuleOrder() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(InternalCallRegistryTest, TheModulePassDoesNotAddModulesTwice)
 {
     RegisterModuleInfo({nullptr, CountModuleIcalls});
@@ -738,5 +826,20 @@ TEST_F(InternalCallRegistryTest, TheModulePassDoesNotAddModulesTwice)
     RegisterAllAvailableModuleICalls();
     EXPECT_EQ(modules, GetRegisteredModuleCount());
     EXPECT_EQ(2, gModuleIcallRuns);
+}
+// In a process of its own (the table is never emptied): the first pass
+// registers the seven linked modules, the second none again.
+TEST(ModuleTableDeathTest, TheFirstPassRegistersTheSevenLinkedModulesOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const int before = GetRegisteredModuleCount();
+            RegisterAllAvailableModuleICalls();
+            const int first = GetRegisteredModuleCount();
+            RegisterAllAvailableModuleICalls();
+            std::exit(before == 0 && first == 7 && GetRegisteredModuleCount() == 7 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 }  // namespace file_Runtime_Scripting_InternalCallRegistryTests

@@ -2,13 +2,16 @@
 // situation, its binding messages, and the serialized script reference.
 #include "Tests/Runtime/Scripting/MonoBehaviourTestSupport.h"
 
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
 
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Physics2D/CollisionListener2D.h"
+#include "Runtime/Scripting/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "ScriptAPI/VexelEngine/Physics2D.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
@@ -40,6 +43,36 @@ class Collision2DListener : public ScriptManagerTest::ScriptMonoBehaviour
 };
 
 VX_REGISTER_CLASS(Collision2DListener, "Tests", "ScriptingTests.dll") { VX_METHOD(OnCollisionEnter2D); }
+
+// Notes that the animation system applied its values, besides the callbacks
+// of Lifecycle.
+class AnimatedLifecycle : public Lifecycle
+{
+    VX_SCRIPT_CLASS(AnimatedLifecycle, Lifecycle)
+    void OnDidApplyAnimationProperties() { Note("Applied"); }
+};
+
+VX_REGISTER_CLASS(AnimatedLifecycle, "Tests", "ScriptingTests.dll")
+{
+    VX_METHOD(OnDidApplyAnimationProperties);
+}
+
+// Destroys its own game object when the animation system applies values.
+class SelfDestroyingOnApply : public Lifecycle
+{
+    VX_SCRIPT_CLASS(SelfDestroyingOnApply, Lifecycle)
+    void OnDidApplyAnimationProperties()
+    {
+        Note("Applied");
+        Vexel::DestroyObjectHighLevel(owner->GetGameObjectPtr());
+    }
+    static inline ::MonoBehaviour* owner = nullptr;
+};
+
+VX_REGISTER_CLASS(SelfDestroyingOnApply, "Tests", "ScriptingTests.dll")
+{
+    VX_METHOD(OnDidApplyAnimationProperties);
+}
 
 TEST_F(MonoBehaviourLifecycleTest, AwakeOnEnableThenStartAtTheFirstPassThenTheUpdatesEachFrame)
 {
@@ -445,5 +478,101 @@ TEST_F(MonoBehaviourLifecycleTest, A2DCollisionMessageReachesTheScriptAsItsSides
     none.SetPointer(nullptr, kMessageParamCollision2D);
     SendMessageDirect(behaviour, kCollisionEnter2D, none);
     EXPECT_EQ("", TakeTrace());
+}
+
+// The animation system wakes an object whose values it wrote with mode 16.
+TEST_F(MonoBehaviourLifecycleTest, AppliedAnimationValuesReachAnActiveGameObjectsScript)
+{
+    const AwakeFromLoadMode applied = static_cast<AwakeFromLoadMode>(16);
+    MonoBehaviour& behaviour = AddScript(&AnimatedLifecycle::StaticScriptClass());
+    TakeTrace();
+    behaviour.AwakeFromLoad(applied);
+    EXPECT_EQ("Applied", TakeTrace());
+    behaviour.AwakeFromLoad(kDefaultAwakeFromLoad);
+    EXPECT_EQ("", TakeTrace());
+    // A disabled component is told too; one on an inactive game object is not.
+    behaviour.SetEnabled(false);
+    EXPECT_EQ("OnDisable", TakeTrace());
+    behaviour.AwakeFromLoad(applied);
+    EXPECT_EQ("Applied", TakeTrace());
+    behaviour.GetGameObjectPtr()->Deactivate(Vexel::kNormalDeactivate);
+    behaviour.AwakeFromLoad(applied);
+    EXPECT_EQ("", TakeTrace());
+    // A script without the callback wakes as before.
+    MonoBehaviour& plain = AddScript(LifecycleClass());
+    TakeTrace();
+    plain.AwakeFromLoad(applied);
+    EXPECT_EQ("", TakeTrace());
+    EXPECT_TRUE(plain.IsAddedToManager());
+}
+
+TEST_F(MonoBehaviourLifecycleTest, AScriptDestroyingItselfWhenValuesAreAppliedEndsItsWaking)
+{
+    MonoBehaviour& behaviour = AddScript(&SelfDestroyingOnApply::StaticScriptClass());
+    SelfDestroyingOnApply::owner = &behaviour;
+    const int id = behaviour.GetInstanceID();
+    TakeTrace();
+    behaviour.AwakeFromLoad(static_cast<AwakeFromLoadMode>(16));
+    EXPECT_EQ("Applied OnDisable OnDestroy", TakeTrace());
+    EXPECT_EQ(nullptr, ::Object::IDToPointerNoThreadCheck(id));
+}
+
+// A value curve of binding type 24 on a script component switches it on
+// and off the way SetEnabled does.
+TEST_F(MonoBehaviourLifecycleTest, AnAnimatedEnabledValueSwitchesTheComponent)
+{
+    using namespace VexelEngine::Animation;
+    IAnimationBinding* binding = GetGenericAnimationBindingCache().FindIAnimationBinding(MonoBehaviour::kClassID, 24);
+    ASSERT_NE(nullptr, binding);
+    EXPECT_EQ(GetMonoBehaviourAnimationBinding(), binding);
+    GenericBinding generic;
+    EXPECT_FALSE(binding->GenerateBinding("m_Enabled", true, generic));
+    EXPECT_FALSE(binding->GenerateBinding("m_Name", false, generic));
+    EXPECT_FALSE(binding->GenerateBinding("m_enabled", false, generic));
+    ASSERT_TRUE(binding->GenerateBinding("m_Enabled", false, generic));
+    EXPECT_EQ(kMonoBehaviourEnabledAttribute, generic.attribute);
+
+    MonoBehaviour& behaviour = AddScript(LifecycleClass());
+    Frame();
+    TakeTrace();
+    BoundCurve bound;
+    bound.targetObject = &behaviour;
+    bound.customBinding = binding;
+    bound.targetType = 24;
+    EXPECT_EQ(kBindBoolValue, binding->BindValue(behaviour, generic, bound));
+    EXPECT_EQ(1.0f, binding->GetFloatValue(bound));
+    struct Case
+    {
+        float value;
+        bool enabled;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {0.0f, false, "OnDisable"},
+        {1.0f, true, "OnEnable"},
+        {0.0005f, false, "OnDisable"},
+        {-0.5f, true, "OnEnable"},
+        {0.75f, true, ""},
+        {-0.0005f, false, "OnDisable"},
+        {std::nanf(""), false, ""},
+        {std::numeric_limits<float>::infinity(), true, "OnEnable"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        binding->SetFloatValue(bound, c.value);
+        EXPECT_EQ(c.enabled, behaviour.GetEnabled());
+        EXPECT_EQ(c.enabled ? 1.0f : 0.0f, binding->GetFloatValue(bound));
+        EXPECT_EQ(c.trace, TakeTrace());
+    }
+    // Reference curves and other attributes bind nothing; nor does another class.
+    GenericBinding reference = generic;
+    reference.isPPtrCurve = true;
+    EXPECT_EQ(kUnbound, binding->BindValue(behaviour, reference, bound));
+    GenericBinding other = generic;
+    other.attribute = generic.attribute + 1;
+    EXPECT_EQ(kUnbound, binding->BindValue(behaviour, other, bound));
+    EXPECT_EQ(kUnbound, binding->BindValue(*behaviour.GetGameObjectPtr(), generic, bound));
+    EXPECT_EQ(0, binding->GetPPtrValue(bound));
 }
 }  // namespace file_Runtime_Scripting_MonoBehaviourTests

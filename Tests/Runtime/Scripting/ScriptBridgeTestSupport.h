@@ -26,7 +26,7 @@ protected:
         Scripting::InstallScriptingWrapperHooks();
         // Wrapper classes come from the script manager's class-id table.
         scriptManager = NewObject<MonoManager>();
-        scriptManager->m_AssemblyNames = {"VexelEngine.dll"};
+        scriptManager->m_AssemblyNames = {"VexelEngine.dll", "Assembly-CSharp.dll", "ScriptingTests.dll"};
         scriptManager->LoadAssemblies();
         scriptManager->RebuildClassIDToScriptingClass();
         RegisterAllInternalCalls();

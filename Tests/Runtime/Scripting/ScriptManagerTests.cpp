@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Scripting/ScriptingBackendApi.h"
 #include "ScriptAPI/VexelEngine/Application.h"
 #include "ScriptAPI/VexelEngine/BoneWeight.h"
 #include "ScriptAPI/VexelEngine/CacheIndex.h"
@@ -62,11 +63,15 @@ TEST_F(ScriptManagerTest, ClassLookupSearchesTheCoreLibraryThenTheLoadedAssembli
     EXPECT_EQ(&Walker::StaticScriptClass(), manager->GetScriptingClass("ignored", "Tests", "Walker"));
     EXPECT_EQ(&ScriptRoot::StaticScriptClass(), manager->GetScriptingClass("", "VexelEngine", "Object"));
     EXPECT_EQ(nullptr, manager->GetScriptingClass("", "Tests", "Nobody"));
+    // The backend's lookup by full name is this search.
+    EXPECT_EQ(&Walker::StaticScriptClass(), scripting_class_from_fullname("ignored", "Tests", "Walker"));
 
     // Without the test assembly in the list its classes are not found.
     manager->m_AssemblyNames = {"VexelEngine.dll"};
     manager->LoadAssemblies();
     EXPECT_EQ(nullptr, manager->GetScriptingClass("ScriptingTests.dll", "Tests", "Walker"));
+    EXPECT_EQ(nullptr, scripting_class_from_fullname("ScriptingTests.dll", "Tests", "Walker"));
+    EXPECT_EQ(&ScriptRoot::StaticScriptClass(), scripting_class_from_fullname("", "VexelEngine", "Object"));
 }
 
 // Lookups by name answer with the first class of that name in an image, so

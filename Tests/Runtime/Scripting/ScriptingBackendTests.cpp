@@ -2,6 +2,7 @@
 // stack-trace handling.
 #include "Tests/Runtime/Scripting/ScriptingTestSupport.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "Platform/ScriptRuntime/ScriptWrapper.h"
@@ -42,11 +43,113 @@ VX_REGISTER_CLASS_NAMED(FakeList, "List`1", "System.Collections.Generic", "Scrip
     VX_FIELD(_size);
     VX_FIELD(_items);
 }
+
+// An enum over a narrow number, a value type and an abstract class with
+// one concrete class, to measure fields on.
+enum class Gait : int16_t
+{
+    Walk,
+    Gallop,
+};
+VX_SCRIPT_ENUM(Gait)
+VX_REGISTER_ENUM(Gait, "Tests", "ScriptingTests.dll")
+
+struct Stride
+{
+    VX_SCRIPT_STRUCT(Stride)
+    float length = 0;
+    int32_t count = 0;
+};
+VX_REGISTER_CLASS(Stride, "Tests", "ScriptingTests.dll")
+{
+    VX_FIELD(length);
+    VX_FIELD(count);
+}
+
+class Farrier : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(Farrier, vx::ScriptObject)
+    virtual void Ride() = 0;
+    int32_t weight = 0;
+    static inline int32_t farriers = 0;
+};
+VX_REGISTER_CLASS(Farrier, "Tests", "ScriptingTests.dll")
+{
+    VX_FIELD(weight);
+    VX_FIELD(farriers);
+}
+
+class MasterFarrier final : public Farrier
+{
+    VX_SCRIPT_CLASS(MasterFarrier, Farrier)
+    void Ride() override {}
+    double height = 0;
+};
+VX_REGISTER_CLASS(MasterFarrier, "Tests", "ScriptingTests.dll")
+{
+    VX_FIELD(height);
+}
 }
 
 class ScriptingBackendTest : public ScriptingFixture
 {
 };
+
+TEST_F(ScriptingBackendTest, EnumsNameTheTypeOfTheirNumber)
+{
+    ScriptingClassPtr gait = &VxScriptEnumClass(static_cast<Gait*>(nullptr));
+    ASSERT_TRUE(scripting_class_is_enum(gait));
+    ASSERT_NE(nullptr, scripting_class_enum_basetype(gait));
+    EXPECT_EQ(vx::kTypeInt16, scripting_type_get_type(scripting_class_enum_basetype(gait)));
+    EXPECT_EQ(nullptr, scripting_class_enum_basetype(&Horse::StaticScriptClass()));
+    EXPECT_EQ(nullptr, scripting_class_enum_basetype(&Stride::StaticScriptClass()));
+}
+
+TEST_F(ScriptingBackendTest, FieldOffsetsCountFromTheInstanceStart)
+{
+    vx::Ref<MasterFarrier> master = vx::New<MasterFarrier>();
+    const unsigned char* start = reinterpret_cast<const unsigned char*>(static_cast<vx::ScriptObject*>(master.Get()));
+    auto distance = [&](const void* member) {
+        return int(static_cast<const unsigned char*>(member) - start);
+    };
+    ScriptingClassPtr horse = &Horse::StaticScriptClass();
+    vx::Ref<Horse> aHorse = vx::New<Horse>();
+    const unsigned char* horseStart =
+        reinterpret_cast<const unsigned char*>(static_cast<vx::ScriptObject*>(aHorse.Get()));
+
+    // Past the object header, where an instance keeps them.
+    EXPECT_EQ(int(reinterpret_cast<const unsigned char*>(&aHorse->runs) - horseStart),
+              scripting_field_get_offset(scripting_class_get_field_from_name(horse, "runs")));
+    EXPECT_GE(scripting_field_get_offset(scripting_class_get_field_from_name(horse, "name")), int(sizeof(void*)));
+    EXPECT_EQ(distance(&master->height), scripting_field_get_offset(scripting_class_get_field_from_name(
+                                             &MasterFarrier::StaticScriptClass(), "height")));
+    // A field of an abstract class is measured on a class derived from it.
+    EXPECT_EQ(distance(&master->weight),
+              scripting_field_get_offset(scripting_class_get_field_from_name(&Farrier::StaticScriptClass(), "weight")));
+    EXPECT_EQ(
+        -1, scripting_field_get_offset(scripting_class_get_field_from_name(&Farrier::StaticScriptClass(), "farriers")));
+
+    // A value has no header: its first field is at 0.
+    ScriptingClassPtr stride = &Stride::StaticScriptClass();
+    EXPECT_EQ(0, scripting_field_get_offset(scripting_class_get_field_from_name(stride, "length")));
+    EXPECT_EQ(int(offsetof(Stride, count)),
+              scripting_field_get_offset(scripting_class_get_field_from_name(stride, "count")));
+    EXPECT_EQ(0, scripting_field_get_offset(
+                     scripting_class_get_field_from_name(&VxScriptEnumClass(static_cast<Gait*>(nullptr)), "value__")));
+}
+
+TEST_F(ScriptingBackendTest, OverloadsWithATypeRegistryForward)
+{
+    ScriptingTypeRegistry& registry = GetScriptingTypeRegistry();
+    ScriptingMethodPtr describe = scripting_class_get_method_from_name(&Horse::StaticScriptClass(), "Describe", 2);
+    EXPECT_EQ(2, scripting_method_get_argument_count(describe, registry));
+    EXPECT_EQ(scripting_method_get_nth_argumenttype(describe, 1),
+              scripting_method_get_nth_argumenttype(describe, 1, registry));
+    vx::Ref<Pony> pony = vx::New<Pony>();
+    EXPECT_EQ(&Pony::StaticScriptClass(), scripting_object_get_class(pony, registry));
+    EXPECT_EQ(&Pony::StaticScriptClass(), scripting_class_from_systemtypeinstance(
+                                              scripting_class_get_object(&Pony::StaticScriptClass()), registry));
+}
 
 TEST_F(ScriptingBackendTest, NullHandlesReadAsEmpty)
 {

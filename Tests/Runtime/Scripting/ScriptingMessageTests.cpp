@@ -30,6 +30,8 @@ class Receiver : public vx::ScriptObject
     void TakeString(vx::String value) { Calls().push_back(tag + ".TakeString " + value.ToUTF8()); }
     void TakeObject(vx::Ref<vx::ScriptObject> value) { Calls().push_back(tag + (value ? ".TakeObject some" : ".TakeObject none")); }
     void TakeTwo(int32_t, int32_t) { Calls().push_back(tag + ".TakeTwo"); }
+    void TakeBool(bool value) { Calls().push_back(tag + ".TakeBool " + std::to_string(value)); }
+    void TakeUInt(uint32_t value) { Calls().push_back(tag + ".TakeUInt " + std::to_string(value)); }
     void Boom() { throw vx::ArgumentException(vx::String("boom")); }
     void DestroyOwner()
     {
@@ -63,6 +65,8 @@ VX_REGISTER_CLASS(Receiver, "", "Assembly-CSharp.dll")
     VX_METHOD(TakeString);
     VX_METHOD(TakeObject);
     VX_METHOD(TakeTwo);
+    VX_METHOD(TakeBool);
+    VX_METHOD(TakeUInt);
     VX_METHOD(Boom);
     VX_METHOD(DestroyOwner);
     VX_METHOD(AddAnother);
@@ -176,6 +180,13 @@ TEST_F(ScriptingMessageTest, TheArgumentIsConvertedOrHandedToInvokeMember)
         {"TakeInt", vx::String("3").Object(), "InvokeMember r TakeInt with argument"},
         {"TakeString", Box<int32_t>(3), "InvokeMember r TakeString with argument"},
         {"TakeFloat", Box<bool>(true), "InvokeMember r TakeFloat with argument"},
+        // The other primitives pass when the argument has the parameter's
+        // own type, and convert to nothing.
+        {"TakeBool", Box<bool>(true), "r.TakeBool 1"},
+        {"TakeBool", Box<bool>(false), "r.TakeBool 0"},
+        {"TakeUInt", Box<uint32_t>(4000000000u), "r.TakeUInt 4000000000"},
+        {"TakeUInt", Box<int32_t>(3), "InvokeMember r TakeUInt with argument"},
+        {"TakeBool", Box<int32_t>(1), "InvokeMember r TakeBool with argument"},
     };
     for (const Case& c : cases)
     {

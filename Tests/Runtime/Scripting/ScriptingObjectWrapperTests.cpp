@@ -3,12 +3,13 @@
 // with a script class; method lookup by name with search filters.
 #include <gtest/gtest.h>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Scripting/ScriptingLiveness.h"
+#include "Runtime/Scripting/ScriptingArgumentWrappers.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingLiveness.h"
 #include "Tests/Runtime/Scripting/ScriptBridgeTestSupport.h"
 
 namespace
@@ -138,6 +139,24 @@ TEST_F(ScriptingObjectWrapperTest, WrappersByInstanceIdAndComponentShortcut)
               Scripting::GetScriptingWrapperForInstanceID(go.GetInstanceID()).Get());
     EXPECT_EQ(Scripting::ScriptingWrapperFor(&TransformOf(go)).Get(),
               Scripting::GetComponentObjectToScriptingObject(&TransformOf(go), nullptr, -1).Get());
+}
+
+TEST_F(ScriptingObjectWrapperTest, ReadOnlyArgumentsBecomePersistentPointersByInstanceId)
+{
+    Vexel::GameObject& go = MakeNode("Gate");
+    ScriptingObjectPtr wrapper = Scripting::ScriptingWrapperFor(&TransformOf(go));
+    PPtr<Transform> pointer = ReadOnlyScriptingObjectOfType<Transform>(wrapper);
+    EXPECT_EQ(TransformOf(go).GetInstanceID(), pointer.GetInstanceID());
+    EXPECT_EQ(&TransformOf(go), static_cast<Transform*>(pointer));
+    PPtr<Transform> none = ReadOnlyScriptingObjectOfType<Transform>(ScriptingObjectPtr());
+    EXPECT_EQ(0, none.GetInstanceID());
+    // The id stays after the object is gone; following it finds nothing.
+    const int id = go.GetInstanceID();
+    ScriptingObjectPtr goWrapper = Scripting::ScriptingWrapperFor(&go);
+    Vexel::DestroyObjectHighLevel(&go);
+    PPtr<Vexel::GameObject> stale = ReadOnlyScriptingObjectOfType<Vexel::GameObject>(goWrapper);
+    EXPECT_EQ(id, stale.GetInstanceID());
+    EXPECT_EQ(nullptr, static_cast<Vexel::GameObject*>(stale));
 }
 
 TEST_F(ScriptingObjectWrapperTest, EngineNullComparison)

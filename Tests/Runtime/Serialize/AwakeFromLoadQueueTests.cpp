@@ -576,7 +576,7 @@ TEST_F(AwakeFromLoadQueueTest, AnObjectWhoseIdWasTakenIsNotAwokenInPlaceOfTheTab
         {
             ScopedLogCapture log;
             batch.RegisterObjectInstanceIDs();
-            EXPECT_EQ(1, log.Count("Instance id 120 is already in use"));
+            EXPECT_TRUE(log.lines.empty());
         }
         EXPECT_EQ(holder, Object::IDToPointerNoThreadCheck(120));
         if (persistentManagerForm)
@@ -649,7 +649,7 @@ TEST_F(AwakeFromLoadQueueTest, LookupsDuringTheAwakeOfARegisteredBatchFindTheTab
         {
             ScopedLogCapture log;
             batch.RegisterObjectInstanceIDs();
-            EXPECT_EQ(c.victimIDTaken ? 1 : 0, log.Count("is already in use"));
+            EXPECT_TRUE(log.lines.empty());
         }
         batch.PersistentManagerAwakeFromLoad(kDidLoadThreaded, nullptr);
 

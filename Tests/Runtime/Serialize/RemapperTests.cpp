@@ -149,3 +149,31 @@ TEST(RemapperTest, StartUpMarkOnlyRaises)
     remapper.RaiseLastGeneratedID(10000);
     EXPECT_EQ(remapper.GetOrGenerateMemoryID(Id(0, 2)), 10004);
 }
+
+// Both maps take their nodes from the remapper's own pool: two nodes for
+// each identifier, none for the ids of a reserved block.
+TEST(RemapperTest, MapNodesComeFromTheRemappersPool)
+{
+    Remapper remapper;
+    const MemoryPool& pool = remapper.GetNodePool();
+    EXPECT_EQ(pool.GetBubbleCount(), 0u);
+    remapper.GetOrGenerateMemoryID(Id(1, 1));
+    EXPECT_EQ(pool.GetBubbleCount(), 1u);
+    const size_t perBubble = static_cast<size_t>(pool.GetBlocksPerBubble());
+    const int identifiers = static_cast<int>(perBubble);
+    for (int fileID = 2; fileID <= identifiers; ++fileID)
+        remapper.GetOrGenerateMemoryID(Id(1, fileID));
+    // perBubble identifiers take 2 × perBubble nodes: two bubbles.
+    EXPECT_EQ(pool.GetBubbleCount(), 2u);
+    ASSERT_TRUE(remapper.ReserveBlock(2, {1, 2, 3}));
+    remapper.GetOrGenerateMemoryID(Id(2, 3));
+    remapper.ReleaseBlock();
+    EXPECT_EQ(pool.GetBubbleCount(), 2u);
+    // Removed ids hand their nodes back for the next ones.
+    for (int fileID = 1; fileID <= identifiers; ++fileID)
+        remapper.Remove(remapper.GetOrGenerateMemoryID(Id(1, fileID)));
+    for (int fileID = 1; fileID <= identifiers; ++fileID)
+        remapper.GetOrGenerateMemoryID(Id(3, fileID));
+    EXPECT_EQ(pool.GetBubbleCount(), 2u);
+    EXPECT_EQ(remapper.GetMappedCount(), perBubble);
+}

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <vector>
 
 #include "Runtime/Filters/Mesh/TriStripper.h"
 #include "Runtime/Terrain/TerrainIndexGenerator.h"
+#include "Runtime/Utilities/InitializeAndCleanup.h"
 
 namespace
 {
@@ -135,4 +137,21 @@ TEST(TerrainIndexGeneratorTest, StripsAreCachedAndHoldTheListsTriangles)
     EXPECT_EQ(CanonicalTriangles(triangles), CanonicalTriangles(TerrainIndexGenerator::GetIndexBuffer(5)));
     // Indices fit 16 bits: a patch has 289 vertices.
     EXPECT_LT(*std::max_element(strip, strip + count), 289);
+}
+
+TEST(TerrainIndexGeneratorTest, RuntimeCleanUpFreesTheStripsAndALaterStartBuildsThemAgain)
+{
+    EXPECT_TRUE(RegisterRuntimeInitializeAndCleanup::IsRegistered(InitializeCachedStrip, DestroyCachedStrip));
+    int count = 0;
+    const uint16_t* strip = TerrainIndexGenerator::GetOptimizedIndexStrip(9, count);
+    ASSERT_NE(strip, nullptr);
+    const std::vector<uint16_t> before(strip, strip + count);
+
+    DestroyCachedStrip();
+    DestroyCachedStrip();  // a second clean-up finds nothing to free
+    InitializeCachedStrip();
+    int again = 0;
+    const uint16_t* rebuilt = TerrainIndexGenerator::GetOptimizedIndexStrip(9, again);
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(std::vector<uint16_t>(rebuilt, rebuilt + again), before);
 }

@@ -2,6 +2,7 @@
 // thread-specific values.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Runtime/Threads/SimpleLock.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Threads/ThreadSpecificValue.h"
+#include "Runtime/Utilities/Word.h"
 #include "Tests/Runtime/Threads/ThreadTestSupport.h"
 
 namespace
@@ -271,10 +273,12 @@ TEST(ThreadTest, JoiningItselfLogsAndGoesOn)
     self.started.store(true);
     ASSERT_TRUE(WaitUntil([&] { return self.joined.load(); }));
     EXPECT_EQ(log.Count("***Thread 'SelfJoiner' tried to join itself!***"), 1);
+    // The join itself goes on and is refused by the system.
+    EXPECT_EQ(log.Count(Format("Error joining threads: %d", EDEADLK)), 1);
 
     // The handle is gone: a later join leaves the thread alone.
     self.thread.WaitForExit(false);
-    EXPECT_EQ(log.Count("Error joining threads"), 0);
+    EXPECT_EQ(log.Count("Error joining threads"), 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -145,11 +145,14 @@ TEST(Word, HexRoundTrip)
     EXPECT_EQ(back[2], 0xEF);
     EXPECT_EQ(BytesToHexString(all, 0), "");
 
-    // A character that is no digit reads as 0 and leaves its neighbour's
-    // nibble alone.
-    HexStringToBytes("g1zZ", 2, back);
-    EXPECT_EQ(back[0], 0x01);
-    EXPECT_EQ(back[1], 0x00);
+    // Nothing is validated: a letter past F counts on from 10 (a lower-case
+    // one from 'a', an upper-case one from 'A') and may carry into the high
+    // nibble; every other character counts from 'a' too.
+    HexStringToBytes("g1zZ1g ~", 4, back);
+    EXPECT_EQ(back[0], (16 * 16 + 1) & 0xFF);
+    EXPECT_EQ(back[1], (35 * 16 + 35) & 0xFF);
+    EXPECT_EQ(back[2], (1 * 16 + 16) & 0xFF);
+    EXPECT_EQ(back[3], ((' ' - 87) * 16 + ('~' - 87)) & 0xFF);
 }
 
 TEST(Word, Append)

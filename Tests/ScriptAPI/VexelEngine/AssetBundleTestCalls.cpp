@@ -9,8 +9,8 @@ namespace resourcestest
 vx::Ref<vx::ScriptObject> CallAssetBundleLoad(const vx::Ref<vx::ScriptObject>& bundle, const vx::String& name,
                                               const vx::Ref<vx::SystemType>& type)
 {
-    return VX_ICALL("VexelEngine.AssetBundle::Load(string,System.Type)",
-                    ScriptingObjectPtr (*)(ReadOnlyScriptingObjectOfType<AssetBundle>, ICallString,
-                                           ScriptingObjectPtr))(bundle, name.Object(), type);
+    return VX_ICALL("VexelEngine.AssetBundle::Load(System.String,System.Type)",
+                    ScriptingObjectPtr(*)(ReadOnlyScriptingObjectOfType<AssetBundle>, ICallString, ScriptingObjectPtr))(
+        bundle, name.Object(), type);
 }
 }

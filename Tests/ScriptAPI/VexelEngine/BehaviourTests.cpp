@@ -4,10 +4,11 @@
 // or operation handle does.
 #include "Tests/ScriptAPI/VexelEngine/BehaviourTestSupport.h"
 
+#include "Platform/ScriptRuntime/SystemType.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
-
+#include "Runtime/Scripting/ScriptingGameObjectUtility.h"
 
 // In a namespace of its own: a using-directive at file scope would reach
 // the files compiled after this one in the same batch.
@@ -65,6 +66,29 @@ protected:
             Frame();
     }
 };
+}
+
+// A script component added by type runs through its class's script asset,
+// made on the first addition and shared by the next.
+TEST_F(BehaviourScriptApiTest, AScriptAddedByTypeGetsItsClassesScriptAsset)
+{
+    ScriptingClassPtr rider = &Rider::StaticScriptClass();
+    ASSERT_EQ(nullptr, MonoScriptManager::FindRuntimeScript(rider));
+    Vexel::GameObject& go = Vexel::CreateGameObject("Stable", "Transform", static_cast<const char*>(nullptr));
+    ScriptingObjectPtr first = MonoAddComponentWithType(go, vx::TypeObjectFor(*rider));
+    ASSERT_TRUE(first);
+    MonoScript* script = MonoScriptManager::FindRuntimeScript(rider);
+    ASSERT_NE(nullptr, script);
+    EXPECT_EQ(rider, script->GetClass());
+    MonoBehaviour& component = Engine(vx::RefCast<VE::MonoBehaviour>(first));
+    EXPECT_EQ(script->GetInstanceID(), component.GetScript().GetInstanceID());
+    EXPECT_EQ(rider, component.GetClass());
+    EXPECT_EQ("OnEnable", TakeTrace());
+
+    ScriptingObjectPtr second = MonoAddComponentWithType(go, vx::TypeObjectFor(*rider));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(script, MonoScriptManager::FindRuntimeScript(rider));
+    EXPECT_EQ(script->GetInstanceID(), Engine(vx::RefCast<VE::MonoBehaviour>(second)).GetScript().GetInstanceID());
 }
 
 TEST_F(BehaviourScriptApiTest, EnabledReadsAndChangesTheComponent)

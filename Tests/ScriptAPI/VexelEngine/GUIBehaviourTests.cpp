@@ -12,17 +12,17 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Engine/InternalCallRegistry.h"
+#include "Runtime/Fonts/Font.h"
 #include "Runtime/Fonts/UTF16String.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/GUIBindings.h"
 #include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
-#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Tests/Platform/Host/TouchDriver.h"
-#include "Tests/Support/LogCapture.h"
 #include "ScriptAPI/VexelEngine/Event.h"
 #include "ScriptAPI/VexelEngine/GUI.h"
 #include "ScriptAPI/VexelEngine/GUIContent.h"
@@ -31,6 +31,8 @@
 #include "ScriptAPI/VexelEngine/GUISkin.h"
 #include "ScriptAPI/VexelEngine/GUIStyle.h"
 #include "ScriptAPI/VexelEngine/GUIUtility.h"
+#include "Tests/Platform/Host/TouchDriver.h"
+#include "Tests/Support/LogCapture.h"
 
 // In a namespace of its own: a using-directive at file scope would reach
 // the files compiled after this one in the same batch.
@@ -166,6 +168,50 @@ protected:
     InputManager* input = nullptr;
     TouchDriver touches;
 };
+}
+
+TEST_F(GUIBehaviourTest, AContentsImageIsItsTexturesIdUntilTheTextureIsDestroyed)
+{
+    Texture2D* texture = NewObject<Texture2D>();
+    const vx::Ref<VE::GUIContent> content = vx::New<VE::GUIContent>(vx::String("Horse"));
+    content->set_image(vx::RefCast<VE::Object>(Scripting::ScriptingWrapperFor(texture)));
+    const int id = texture->GetInstanceID();
+    ASSERT_NE(0, id);
+    EXPECT_EQ(id, MonoGUIContentToTempNative(content).m_Image.GetInstanceID());
+    DestroySingleObject(texture);
+    EXPECT_EQ(0, MonoGUIContentToTempNative(content).m_Image.GetInstanceID());
+}
+
+TEST_F(GUIBehaviourTest, AStyleStatesBackgroundIsATexture2DThatStillLives)
+{
+    const ScriptingObjectPtr state = vx::New<vx::NativeOwnedObject>();
+    GUIStyleState_CUSTOM_Init(state);
+    Texture2D* texture = NewObject<Texture2D>();
+    const ScriptingObjectPtr wrapper = Scripting::ScriptingWrapperFor(texture);
+    GUIStyleState_CUSTOM_SetBackgroundInternal(state, wrapper);
+    EXPECT_EQ(wrapper.Get(), GUIStyleState_CUSTOM_GetBackgroundInternal(state).Get());
+    // An object of another class clears the background.
+    GUIStyleState_CUSTOM_SetBackgroundInternal(state, Scripting::ScriptingWrapperFor(NewObject<Font>()));
+    EXPECT_TRUE(ICallGUIStyleState(state).GetPtr()->m_Background.IsNull());
+    EXPECT_EQ(nullptr, GUIStyleState_CUSTOM_GetBackgroundInternal(state).Get());
+    // A texture destroyed after it was set reads back as none; one
+    // destroyed before is not set.
+    GUIStyleState_CUSTOM_SetBackgroundInternal(state, wrapper);
+    DestroySingleObject(texture);
+    EXPECT_EQ(nullptr, GUIStyleState_CUSTOM_GetBackgroundInternal(state).Get());
+    GUIStyleState_CUSTOM_SetBackgroundInternal(state, wrapper);
+    EXPECT_TRUE(ICallGUIStyleState(state).GetPtr()->m_Background.IsNull());
+    GUIStyleState_CUSTOM_Cleanup(state);
+
+    // The default font likewise: a font is taken, another object is no font.
+    Font* font = NewObject<Font>();
+    GUIStyle_CUSTOM_SetDefaultFont(Scripting::ScriptingWrapperFor(font));
+    EXPECT_EQ(font, GUIStyle::GetDefaultFont());
+    Texture2D* other = NewObject<Texture2D>();
+    GUIStyle_CUSTOM_SetDefaultFont(Scripting::ScriptingWrapperFor(other));
+    EXPECT_NE(static_cast<Object*>(other), static_cast<Object*>(GUIStyle::GetDefaultFont()));
+    EXPECT_NE(font, GUIStyle::GetDefaultFont());
+    ::GUIStyle::SetDefaultFont(nullptr);
 }
 
 TEST_F(GUIBehaviourTest, APressAndReleaseClicksTheButtonUnderTheFinger)
@@ -525,6 +571,109 @@ TEST_F(GUINativeBodyCallTest, AnEventsTypeIsTheRecordsAsTheGUIStateShowsIt)
     event->m_Ptr = nullptr;
     EXPECT_THROW(event->type(), vx::NullReferenceException);
     event->m_Ptr = kept;
+}
+
+// An event's text by its kind, over the engine's own bodies: a key names
+// its character's code and its key code by the key code's member (a code
+// without one by its number), a key without a character keeps the literal
+// backslash and zero, a mouse event its position, a command its name in
+// quotes, anything else its type alone.
+TEST_F(GUINativeBodyCallTest, AnEventsTextNamesWhatItsKindCarries)
+{
+    const vx::Ref<VE::Event> event = vx::New<VE::Event>();
+    InputEvent& record = *static_cast<InputEvent*>(event->m_Ptr);
+    struct Case
+    {
+        int type;
+        uint16_t character;
+        uint16_t keyCode;
+        int modifiers;
+        const char* command;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {InputEvent::kKeyDown, 9, 9, 0, nullptr, "Event:KeyDown   Character:9   Modifiers:None   KeyCode:Tab"},
+        {InputEvent::kKeyDown, 97, 97, InputEvent::kShift, nullptr,
+         "Event:KeyDown   Character:97   Modifiers:Shift   KeyCode:97"},
+        {InputEvent::kKeyUp, 0, 32, InputEvent::kControl, nullptr,
+         "Event:KeyUp   Character:\\0   Modifiers:Control   KeyCode:Space"},
+        {InputEvent::kKeyUp, 0, 325, 0, nullptr, "Event:KeyUp   Character:\\0   Modifiers:None   KeyCode:Mouse2"},
+        {InputEvent::kMouseDrag, 0, 0, 0, nullptr, "Event: MouseDrag   Position: (20.0, 20.0) Modifiers: None"},
+        {InputEvent::kExecuteCommand, 0, 0, 0, "Copy", "Event: ExecuteCommand  \"Copy\""},
+        {InputEvent::kValidateCommand, 0, 0, 0, nullptr, "Event: ValidateCommand  \"\""},
+        {InputEvent::kRepaint, 0, 0, 0, nullptr, "Repaint"},
+    };
+    ObjectGUIState ids;
+    InEvent(InputEvent::kLayout, ids, [&] {
+        for (const Case& test : cases)
+        {
+            record.Init();
+            record.type = test.type;
+            record.character = test.character;
+            record.keyCode = test.keyCode;
+            record.modifiers = test.modifiers;
+            record.mousePosition = Vector2f(20, 20);
+            record.SetCommandName(test.command);
+            EXPECT_EQ(test.expected, event->ToString().ToUTF8());
+            EXPECT_EQ(int(test.keyCode), int(event->keyCode()));
+        }
+    });
+}
+
+// Two events compare by kind: keys by key code and modifiers, mouse events
+// by position and modifiers, any other two distinct events never; the hash
+// follows the same fields.
+TEST_F(GUINativeBodyCallTest, EventsCompareAndHashByWhatTheirKindCarries)
+{
+    const vx::Ref<VE::Event> a = vx::New<VE::Event>();
+    const vx::Ref<VE::Event> b = vx::New<VE::Event>();
+    InputEvent& ra = *static_cast<InputEvent*>(a->m_Ptr);
+    InputEvent& rb = *static_cast<InputEvent*>(b->m_Ptr);
+    struct Case
+    {
+        const char* title;
+        int typeA, typeB;
+        uint16_t keyA, keyB;
+        float xA, xB;
+        int modifiersA, modifiersB;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"same key", InputEvent::kKeyDown, InputEvent::kKeyDown, 32, 32, 0, 5, 1, 1, true},
+        {"other key", InputEvent::kKeyDown, InputEvent::kKeyDown, 32, 9, 0, 0, 0, 0, false},
+        {"other modifiers", InputEvent::kKeyDown, InputEvent::kKeyDown, 32, 32, 0, 0, 1, 0, false},
+        {"other type", InputEvent::kKeyDown, InputEvent::kKeyUp, 32, 32, 0, 0, 0, 0, false},
+        {"drags at one place", InputEvent::kMouseDrag, InputEvent::kMouseDrag, 1, 2, 7, 7, 0, 0, true},
+        {"drags apart", InputEvent::kMouseDrag, InputEvent::kMouseDrag, 0, 0, 7, 8, 0, 0, false},
+        {"two repaints", InputEvent::kRepaint, InputEvent::kRepaint, 0, 0, 0, 0, 0, 0, false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.title);
+        ra.Init();
+        rb.Init();
+        ra.type = test.typeA;
+        rb.type = test.typeB;
+        ra.keyCode = test.keyA;
+        rb.keyCode = test.keyB;
+        ra.mousePosition = Vector2f(test.xA, 3);
+        rb.mousePosition = Vector2f(test.xB, 3);
+        ra.modifiers = test.modifiersA;
+        rb.modifiers = test.modifiersB;
+        EXPECT_EQ(test.equal, a->Equals(b));
+        EXPECT_TRUE(a->Equals(a));
+        if (test.equal)
+        {
+            EXPECT_EQ(a->GetHashCode(), b->GetHashCode());
+        }
+    }
+    ra.Init();
+    ra.type = InputEvent::kKeyDown;
+    ra.keyCode = 32;
+    ra.modifiers = InputEvent::kShift;
+    EXPECT_EQ(32 * 37 | 1, a->GetHashCode());
+    ra.type = InputEvent::kRepaint;
+    EXPECT_EQ(37 | 1, a->GetHashCode());
 }
 
 // The current event's type, asked for every control and group, is read

@@ -273,6 +273,19 @@ class Packed : public VE::MonoBehaviour
     VE::Matrix4x4 pose;
 };
 
+// Arrays of the math value types, for the description of their elements.
+class Herd : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(Herd, VE::MonoBehaviour)
+    vx::Ref<vx::Array<VE::Vector2>> marks;
+    vx::Ref<vx::Array<VE::Vector3>> places;
+    vx::Ref<vx::Array<VE::Vector4>> tints4;
+    vx::Ref<vx::Array<VE::Quaternion>> turns;
+    vx::Ref<vx::Array<VE::Color>> colours;
+    vx::Ref<vx::Array<VE::Rect>> areas;
+    vx::Ref<vx::Array<VE::Color32>> colours32;
+};
+
 VX_REGISTER_ENUM(Gait, "FieldTests", "ScriptAPITests.dll")
 VX_REGISTER_ENUM(Coat, "FieldTests", "ScriptAPITests.dll")
 VX_REGISTER_ENUM(Wide, "FieldTests", "ScriptAPITests.dll")
@@ -418,6 +431,16 @@ VX_REGISTER_CLASS(Packed, "FieldTests", "ScriptAPITests.dll")
     VX_FIELD(flag);
     VX_FIELD(pose);
 }
+VX_REGISTER_CLASS(Herd, "FieldTests", "ScriptAPITests.dll")
+{
+    VX_FIELD(marks);
+    VX_FIELD(places);
+    VX_FIELD(tints4);
+    VX_FIELD(turns);
+    VX_FIELD(colours);
+    VX_FIELD(areas);
+    VX_FIELD(colours32);
+}
 VX_REGISTER_CLASS(Silks, "FieldTests", "ScriptAPITests.dll")
 {
     VX_FIELD(style);
@@ -520,13 +543,23 @@ protected:
         return vx::RefCast<T>(Scripting::ScriptingWrapperFor(&object));
     }
 
-    static Bytes Write(MonoBehaviour& behaviour)
+    // The type tree of a new component of the script class.
+    TypeTree TreeOfScript(ScriptingClassPtr klass)
+    {
+        TypeTree tree;
+        GenerateTypeTree(AddWithScript(ScriptFor(klass)), &tree);
+        return tree;
+    }
+
+    // The bytes that write stores through the binary writer.
+    template <class Body>
+    static Bytes WriteWith(Body write)
     {
         BlockMemoryCacheWriter memory(kMemTempAlloc);
         StreamedBinaryWrite<false> writer;
         writer.Init(kNoTransferInstructionFlags, BuildTargetSelection{});
         writer.GetCachedWriter().InitWrite(memory);
-        behaviour.VirtualRedirectTransfer(writer);
+        write(writer);
         writer.GetCachedWriter().CompleteWriting();
         Bytes bytes(memory.GetFileLength());
         MemoryCacherReadBlocks blocks(memory.GetCacheBlocks(), static_cast<int>(memory.GetFileLength()),
@@ -535,16 +568,43 @@ protected:
         return bytes;
     }
 
-    // Reads the bytes into the component; the bytes the read took.
-    static size_t Read(const Bytes& bytes, MonoBehaviour& behaviour)
+    // read, run through the binary reader over the bytes; the bytes it took.
+    template <class Body>
+    static size_t ReadWith(const Bytes& bytes, Body read)
     {
         std::vector<uint8_t*> pointers{const_cast<uint8_t*>(bytes.data())};
         MemoryCacherReadBlocks blocks(pointers.data(), static_cast<int>(bytes.size()),
                                       std::max<int>(int(bytes.size()), 1));
         StreamedBinaryRead<false> reader;
         reader.GetCachedReader().InitRead(blocks, 0, static_cast<uint32_t>(bytes.size()), kMemTempAlloc.label);
-        behaviour.VirtualRedirectTransfer(reader);
+        read(reader);
         return reader.GetCachedReader().End();
+    }
+
+    // The component's stored bytes.
+    static Bytes Write(MonoBehaviour& behaviour)
+    {
+        return WriteWith([&](StreamedBinaryWrite<false>& writer) { behaviour.VirtualRedirectTransfer(writer); });
+    }
+
+    // The stored bytes of one value, written as a field of an engine class.
+    template <class T>
+    static Bytes WriteValue(T& value)
+    {
+        return WriteWith([&](StreamedBinaryWrite<false>& writer) { writer.Transfer(value, "value"); });
+    }
+
+    // Reads the bytes into one value; the bytes the read took.
+    template <class T>
+    static size_t ReadValue(const Bytes& bytes, T& value)
+    {
+        return ReadWith(bytes, [&](StreamedBinaryRead<false>& reader) { reader.Transfer(value, "value"); });
+    }
+
+    // Reads the bytes into the component; the bytes the read took.
+    static size_t Read(const Bytes& bytes, MonoBehaviour& behaviour)
+    {
+        return ReadWith(bytes, [&](StreamedBinaryRead<false>& reader) { behaviour.VirtualRedirectTransfer(reader); });
     }
 
     // A component for reading: on its own game object, no script yet.
@@ -813,6 +873,52 @@ TEST_F(ScriptFieldTest, TheTypeTreeNamesKindsAsTheStoredFormDoes)
     EXPECT_TRUE(array.m_IsArray);
     EXPECT_EQ("Generic Mono", array.m_Children.back().m_Type);
     EXPECT_EQ((std::vector<std::string>{"weight", "maker", "owner", "marks"}), ChildNames(array.m_Children.back()));
+}
+
+// A vector, a quaternion and a colour mark their own node, as an element of
+// an array as much as a field; the array's other nodes add no flag to the
+// field's, which every node below it carries.
+TEST_F(ScriptFieldTest, ElementsOfVectorQuaternionAndColourArraysMarkTheirOwnNode)
+{
+    const TypeTree tree = TreeOfScript(&Herd::StaticScriptClass());
+    const struct
+    {
+        const char* field;
+        const char* elementType;
+        TransferMetaFlags elementFlags;
+    } cases[] = {
+        {"marks", "Vector2f", 0x200000},    {"places", "Vector3f", 0x200000},   {"tints4", "Vector4f", 0x200000},
+        {"turns", "Quaternionf", 0x200000}, {"colours", "ColorRGBA", 0x200000}, {"areas", "Rectf", 0},
+        {"colours32", "ColorRGBA", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.field);
+        const TypeTree& vector = Child(tree, c.field);
+        EXPECT_EQ("vector", vector.m_Type);
+        EXPECT_EQ(0x800u, vector.m_MetaFlag);
+        const TypeTree& array = Child(vector, "Array");
+        EXPECT_EQ(0x800u, array.m_MetaFlag);
+        const TypeTree& element = Child(array, "data");
+        EXPECT_EQ(c.elementType, element.m_Type);
+        EXPECT_EQ(0x800u | c.elementFlags, element.m_MetaFlag);
+    }
+}
+
+// A script component's description hangs under "Base" of type
+// "MonoBehaviour", a node that names no data; the name's node marks its
+// alignment inside, after its characters, and not after itself.
+TEST_F(ScriptFieldTest, AScriptComponentIsDescribedUnderABaseNodeWithoutData)
+{
+    const TypeTree tree = TreeOfScript(&Packed::StaticScriptClass());
+    EXPECT_EQ(nullptr, tree.m_DirectPtr);
+    EXPECT_EQ(-1, tree.m_ByteOffset);
+    const TypeTree& name = Child(tree, "m_Name");
+    EXPECT_EQ("string", name.m_Type);
+    EXPECT_EQ(TransferMetaFlags(1 | kChildAligns), name.m_MetaFlag);
+    EXPECT_NE(0u, Child(name, "Array").m_MetaFlag & kAlignAfterField);
+    // The enabled flag is still followed by alignment.
+    EXPECT_NE(0u, Child(tree, "m_Enabled").m_MetaFlag & kAlignAfterField);
 }
 
 TEST_F(ScriptFieldTest, TheRemapVisitsEveryStoredReferenceAndRewritesThemWhenItWritesBack)
@@ -1292,6 +1398,36 @@ TEST_F(ScriptFieldTest, GUIStyleAndRectOffsetFieldsRoundTripInTheirNativeForm)
     const Bytes cut(bytes.begin(), bytes.begin() + bytes.size() / 2);
     MonoBehaviour& truncated = Blank("Cut");
     EXPECT_GE(cut.size(), Read(cut, truncated));
+}
+
+// A style's stored form: its name padded to a multiple of four, the eight
+// states (pointer and colour), the four offsets, the font, and the settings
+// with each run of booleans padded: 312 bytes with an empty name.
+TEST_F(ScriptFieldTest, AStylesNameIsPaddedBeforeItsStates)
+{
+    const struct
+    {
+        const char* name;
+        size_t paddedName;
+    } cases[] = {{"", 0}, {"abcd", 4}, {"abcde", 8}, {"silks and", 12}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ::GUIStyle style;
+        style.m_Name = c.name;
+        style.m_Normal.m_Background = PPtr<Texture2D>(42);
+        style.m_StretchHeight = true;
+        const Bytes bytes = WriteValue(style);
+        ASSERT_EQ(312u + c.paddedName, bytes.size());
+        int32_t firstBackground = 0;
+        memcpy(&firstBackground, bytes.data() + 4 + c.paddedName, sizeof(firstBackground));
+        EXPECT_EQ(42, firstBackground);
+        ::GUIStyle read;
+        EXPECT_EQ(bytes.size(), ReadValue(bytes, read));
+        EXPECT_EQ(std::string(c.name), read.m_Name);
+        EXPECT_EQ(42, read.m_Normal.m_Background.GetInstanceID());
+        EXPECT_TRUE(read.m_StretchHeight);
+    }
 }
 
 // The references the remap is shown, with the meta flags in force.

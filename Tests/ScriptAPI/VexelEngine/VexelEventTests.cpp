@@ -444,6 +444,80 @@ TEST_F(VexelEventTest, CombinedActionsCallTheirPartsInOrder)
     EXPECT_EQ(VexelAction<float>::Combine(nullptr, combined).Get(), combined.Get());
 }
 
+namespace
+{
+// Told when a begun call has completed.
+class Completion : public vx::ScriptObject
+{
+    VX_SCRIPT_CLASS(Completion, vx::ScriptObject)
+    void Done(vx::Ref<vx::IAsyncResult> result)
+    {
+        Calls().push_back("Done");
+        seen.push_back(result);
+        completedWhenTold = result->get_IsCompleted();
+    }
+    std::vector<vx::Ref<vx::IAsyncResult>> seen;
+    bool completedWhenTold = false;
+};
+}
+
+VX_REGISTER_CLASS(Completion, "Tests", "ScriptAPITests.dll")
+{
+    VX_METHOD(Done);
+}
+
+// Script code runs on the main thread: a begun call is made at once and
+// its operation has completed when BeginInvoke returns.
+TEST_F(VexelEventTest, BegunCallsRunAtOnceAndTheirEndRaisesWhatTheyThrew)
+{
+    vx::Ref<Completion> completion = vx::New<Completion>();
+    vx::Ref<vx::AsyncCallback> callback =
+        vx::New<vx::AsyncCallback>(completion, MethodOf(Completion::StaticScriptClass(), "Done", 1));
+    vx::Ref<vx::ScriptObject> state = vx::New<Listener>("state");
+    auto both = VexelAction<float>::Combine(Action(a, "OnFloat"), Action(b, "OnFloat"));
+
+    vx::Ref<vx::IAsyncResult> result = both->BeginInvoke(2.5f, callback, state);
+    EXPECT_EQ(Calls(), (Strings{"a.OnFloat(2.5)", "b.OnFloat(2.5)", "Done"}));
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->get_IsCompleted());
+    EXPECT_TRUE(result->get_CompletedSynchronously());
+    EXPECT_EQ(state.Get(), result->get_AsyncState().Get());
+    ASSERT_EQ(1u, completion->seen.size());
+    EXPECT_EQ(result.Get(), completion->seen[0].Get());
+    EXPECT_TRUE(completion->completedWhenTold);
+    EXPECT_TRUE(result->GetScriptClass().IsSubclassOf(vx::IAsyncResult::StaticScriptClass()));
+
+    // Another delegate's end, a null operation and a second end are refused.
+    auto other = Action(a, "OnFloat");
+    EXPECT_THROW(other->EndInvoke(result), vx::ArgumentException);
+    EXPECT_THROW(both->EndInvoke(nullptr), vx::ArgumentNullException);
+    EXPECT_NO_THROW(both->EndInvoke(result));
+    EXPECT_THROW(both->EndInvoke(result), vx::InvalidOperationException);
+
+    // What the call throws waits for the end; the callback is told first.
+    Calls().clear();
+    auto thrower = vx::New<VexelAction<>>(a, Method("OnThrow", 0));
+    vx::Ref<vx::IAsyncResult> failed;
+    EXPECT_NO_THROW(failed = thrower->BeginInvoke(callback, nullptr));
+    EXPECT_EQ(Calls(), (Strings{"a.OnThrow()", "Done"}));
+    EXPECT_TRUE(failed->get_IsCompleted());
+    EXPECT_EQ(nullptr, failed->get_AsyncState().Get());
+    try
+    {
+        thrower->EndInvoke(failed);
+        FAIL() << "nothing raised";
+    }
+    catch (const vx::InvalidOperationException& thrown)
+    {
+        EXPECT_EQ("listener failed", thrown.GetMessage().ToUTF8());
+    }
+    // Without a callback nobody is told.
+    Calls().clear();
+    vx::Ref<vx::IAsyncResult> quiet = Action(b, "OnFloat")->BeginInvoke(1.0f, nullptr, nullptr);
+    EXPECT_EQ(Calls(), (Strings{"b.OnFloat(1)"}));
+    EXPECT_TRUE(quiet->get_IsCompleted());
+}
+
 TEST_F(VexelEventTest, TextAndTypeNameNameTheRunTimeClass)
 {
     auto score = vx::New<eventtest::ScoreEvent>();

@@ -322,10 +322,11 @@ TEST_F(StandingTest, FriendsAreAddedListedFoundBySocialIdAndRemoved)
     ASSERT_EQ(registered.status, "");
     using Registered = msg::FriendRegister::Reply;
     ASSERT_EQ(registered.fields.size(), size_t(Registered::kRows + Row::kSocial));
-    EXPECT_EQ(registered.fields[Registered::kCoins], "10");  // none to start, 10 for the registration
+    // None to start, then the 4 the game's free-diamonds notice promises.
+    EXPECT_EQ(registered.fields[Registered::kCoins], "4");
     EXPECT_EQ(registered.fields[Registered::kRows + Row::kUserId], Id(third.id));
     EXPECT_EQ(registered.fields[Registered::kRows + Row::kSocialId], "fb-third");
-    EXPECT_EQ(social({}, "0").fields[Registered::kCoins], "10");
+    EXPECT_EQ(social({}, "0").fields[Registered::kCoins], "4");
     for (const auto& [ids, count] : {std::pair<std::vector<std::string>, std::string>{{"a"}, "2"},
                                      {{"a", "b"}, "1"},
                                      {{}, "-1"},

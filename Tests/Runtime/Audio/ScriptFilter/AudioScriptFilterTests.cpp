@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioModule.h"
@@ -135,6 +137,86 @@ public:
 };
 VX_REGISTER_CLASS(Tone, "Tests", "ScriptAPITests.dll") { VX_METHOD(OnAudioFilterRead); }
 
+// The order in which script callbacks and filter bypass switches happen.
+std::vector<std::string>& Order()
+{
+    static std::vector<std::string> order;
+    return order;
+}
+
+// A filter script that notes its enabling callbacks; its OnEnable may
+// disable the component.
+class Switcher : public VE::MonoBehaviour
+{
+    VX_SCRIPT_CLASS(Switcher, VE::MonoBehaviour)
+public:
+    void Awake() { Order().push_back("Awake"); }
+    void OnEnable()
+    {
+        Order().push_back("OnEnable");
+        if (disableInOnEnable)
+            set_enabled(false);
+    }
+    void OnDisable() { Order().push_back("OnDisable"); }
+    void OnAudioFilterRead(vx::Ref<vx::Array<float>>, int32_t) {}
+    static inline bool disableInOnEnable = false;
+};
+VX_REGISTER_CLASS(Switcher, "Tests", "ScriptAPITests.dll")
+{
+    VX_METHOD(Awake);
+    VX_METHOD(OnEnable);
+    VX_METHOD(OnDisable);
+    VX_METHOD(OnAudioFilterRead);
+}
+
+// The audio module, with every bypass switch noted in Order.
+class BypassRecordingAudio final : public IAudio
+{
+public:
+    explicit BypassRecordingAudio(IAudio& module) : m_Module(module) {}
+    void SetPause(bool pause) override { m_Module.SetPause(pause); }
+    void FixedUpdate() override { m_Module.FixedUpdate(); }
+    void Update() override { m_Module.Update(); }
+    void StopVideoTextures() override { m_Module.StopVideoTextures(); }
+    void UpdateVideoTextures() override { m_Module.UpdateVideoTextures(); }
+    void PauseVideoTextures() override { m_Module.PauseVideoTextures(); }
+    AudioClip* CreateAudioClipFromWWW(WWW& www, bool threeD, bool stream, bool compressed, int type) override
+    {
+        return m_Module.CreateAudioClipFromWWW(www, threeD, stream, compressed, type);
+    }
+    AudioClip* CreateAudioClipOGGFromWWW(WWW& www) override { return m_Module.CreateAudioClipOGGFromWWW(www); }
+    bool IsFormatSupportedByPlatform(const char* type) override { return m_Module.IsFormatSupportedByPlatform(type); }
+    AudioDSP* GetOrCreateDSPFromCustomFilter(AudioCustomFilter* filter) override
+    {
+        return m_Module.GetOrCreateDSPFromCustomFilter(filter);
+    }
+    AudioCustomFilter* CreateAudioCustomFilter(MonoBehaviour* behaviour) override
+    {
+        return m_Module.CreateAudioCustomFilter(behaviour);
+    }
+    AudioDSP* GetDSPFromAudioCustomFilter(AudioCustomFilter* filter) override
+    {
+        return m_Module.GetDSPFromAudioCustomFilter(filter);
+    }
+    void SetBypassOnDSP(AudioDSP* dsp, bool bypass) override
+    {
+        Order().push_back(dsp == nullptr ? "bypass(no unit)" : bypass ? "bypass(on)" : "bypass(off)");
+        m_Module.SetBypassOnDSP(dsp, bypass);
+    }
+    void AudioManagerAwakeFromLoad(int mode) override { m_Module.AudioManagerAwakeFromLoad(mode); }
+
+private:
+    IAudio& m_Module;
+};
+
+std::string Joined(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (const std::string& word : words)
+        text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
 class ScriptFilterTest : public BehaviourApiTest::BehaviourFixture
 {
 protected:
@@ -227,6 +309,41 @@ TEST_F(ScriptFilterTest, DisabledScriptLetsTheBlockThroughUntilEnabledAgain)
     EXPECT_EQ(out[0], 9.f);
     behaviour.SetEnabled(true);
     EXPECT_FLOAT_EQ(Render(1024)[10], 0.5f);
+}
+
+// The filter plays only once the component has been enabled to the end,
+// and is bypassed once it has been disabled.
+TEST_F(ScriptFilterTest, TheFilterIsSwitchedAfterTheEnablingCallbacks)
+{
+    BypassRecordingAudio recording(*GetIAudio());
+    IAudio* module = GetIAudio();
+    SetIAudio(&recording);
+    struct Case
+    {
+        bool disableInOnEnable;
+        const char* added;
+        const char* disabled;
+    };
+    const Case cases[] = {
+        {false, "Awake OnEnable bypass(off)", "OnDisable bypass(on)"},
+        // Disabled by its own OnEnable: the enabling stops before the filter
+        // is switched on.
+        {true, "Awake OnEnable OnDisable bypass(on)", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.disableInOnEnable);
+        Switcher::disableInOnEnable = c.disableInOnEnable;
+        Order().clear();
+        MonoBehaviour& behaviour = Engine(AddScript<Switcher>());
+        EXPECT_EQ(c.added, Joined(Order()));
+        Order().clear();
+        behaviour.SetEnabled(false);
+        EXPECT_EQ(c.disabled, Joined(Order()));
+        EXPECT_NE(nullptr, behaviour.GetAudioCustomFilter());
+    }
+    Switcher::disableInOnEnable = false;
+    SetIAudio(module);
 }
 
 TEST_F(ScriptFilterTest, WithoutTheScriptBridgeNoFilterIsMadeAndNoScriptRuns)

@@ -15,6 +15,8 @@
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalSupport.h"
 #include "Runtime/GfxDevice/metal/RenderStateMetal.h"
+#include "Runtime/GfxDevice/metal/TexturesMetal.h"
+#include "Runtime/Utilities/InitializeAndCleanup.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -303,6 +305,32 @@ TEST_F(MetalStateTest, AFailedPipelineIsLoggedOnceAndItsDrawsSkipped)
     key.vertexProgram = nullptr;
     EXPECT_EQ(state->GetPipeline(key), nullptr);
     EXPECT_EQ(missing.Count("a vertex and a fragment function are required"), 1);
+}
+
+// The texture records come from the process's record blocks, which the
+// runtime makes and frees; the device gives every record back.
+TEST(MetalTextureRecords, RecordsComeFromTheRuntimesBlocksAndGoBack)
+{
+    EXPECT_TRUE(RegisterRuntimeInitializeAndCleanup::IsRegistered(StaticMetalTexturesInit, StaticMetalTexturesDestroy));
+    StaticMetalTexturesInit();
+    const size_t before = GetMetalTextureRecordCount();
+    mtlshim::Device device;
+    {
+        TexturesMetal textures(device);
+        for (uint32_t id = 1; id <= 300; ++id)
+            textures.AddCreatedTexture(id, nullptr, id == 7);
+        textures.AddCreatedTexture(5, nullptr, false);  // the same id keeps its record
+        EXPECT_EQ(before + 300, GetMetalTextureRecordCount());
+        ASSERT_NE(nullptr, textures.Find(7));
+        EXPECT_EQ(2, textures.Find(7)->sampler.flags);
+        textures.RemoveCreatedTexture(7);
+        textures.RemoveCreatedTexture(7);
+        EXPECT_EQ(nullptr, textures.Find(7));
+        EXPECT_EQ(before + 299, GetMetalTextureRecordCount());
+        textures.DeleteTexture(8);
+        EXPECT_EQ(before + 298, GetMetalTextureRecordCount());
+    }
+    EXPECT_EQ(before, GetMetalTextureRecordCount());
 }
 
 TEST(MetalSamplers, SamplersAreCachedByTheirKey)

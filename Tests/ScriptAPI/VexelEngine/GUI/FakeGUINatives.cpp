@@ -245,7 +245,7 @@ void DrawFlags(ScriptingObjectPtr content, VexelEngine::Internal_DrawArguments& 
 void CursorPosition(void*, Rect&, ScriptingObjectPtr content, int32_t index, Vector2& value)
 {
     (void)content;
-    value = Vector2(8.0f * float(index), 0.0f);
+    value = Vector2(8.0f * float(index), GUIState().cursorY);
 }
 void DoLabel(Rect& position, ScriptingObjectPtr content, void* style)
 {
@@ -285,7 +285,11 @@ bool DoButton(Rect& position, ScriptingObjectPtr content, void* style)
         return false;
     }
 }
-void SetDefaultFont(ScriptingObjectPtr) {}
+void SetDefaultFont(ScriptingObjectPtr font)
+{
+    GUIState().defaultFont = vx::Ref<vx::ScriptObject>(font.Get());
+    ++GUIState().defaultFontSets;
+}
 ScriptingStringPtr ObjectName(ScriptingObjectPtr) { return vx::String("GameSkin").Object(); }
 // Engine objects of these tests have no native object: an instance id
 // makes a wrapper live.
@@ -342,7 +346,10 @@ VexelEngine::Matrix4x4 GetMatrix() { return gMatrix; }
 void SetMatrix(VexelEngine::Matrix4x4& m) { gMatrix = m; }
 
 int32_t Depth() { return GUIState().depth; }
-void ExitGUI() {}
+void ExitGUI()
+{
+    ++GUIState().exitGUICalls;
+}
 void SetChanged(bool value) { GUIState().changed = value; }
 int32_t ScreenWidth() { return GUIState().screenWidth; }
 int32_t ScreenHeight() { return GUIState().screenHeight; }

@@ -89,6 +89,12 @@ struct FakeGUIState
     vx::Ref<vx::ScriptObject> defaultSkin;
     int32_t textureWidth = 256, textureHeight = 128;
     int32_t textureSizeReads = 0;
+    int32_t exitGUICalls = 0;
+    // The font last given as the styles' default font, and how often.
+    vx::Ref<vx::ScriptObject> defaultFont;
+    int32_t defaultFontSets = 0;
+    // Added to the y of every text cursor position (its x is 8 a character).
+    float cursorY = 0.0f;
 };
 FakeGUIState& GUIState();
 

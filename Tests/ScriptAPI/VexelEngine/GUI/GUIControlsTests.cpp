@@ -15,6 +15,7 @@
 #include "ScriptAPI/VexelEngine/GUILayout.h"
 #include "ScriptAPI/VexelEngine/SliderHandler.h"
 #include "ScriptAPI/VexelEngine/TextEditor.h"
+#include "Tests/Support/LogCapture.h"
 
 using namespace VexelEngine;
 
@@ -332,6 +333,42 @@ TEST_F(GUIControlsTest, SkinLookupIgnoresCaseAndCustomStylesWin)
     EXPECT_EQ(20u, skin->GetEnumerator().size());
 }
 
+// What a skin reports: a name no style has (the warning names the style,
+// the skin and the event), a destroyed skin, a skin without its custom
+// style array; and its font becomes the styles' default only while it is
+// the current skin.
+TEST_F(GUIControlsTest, ASkinNamesWhatItLacksAndItsFontReachesStylesOnlyWhileCurrent)
+{
+    vx::Ref<GUISkin> skin = LiveSkin("Game");
+    ScopedLogCapture log;
+    guitest::SetCurrentEvent(EventType_Repaint);
+    EXPECT_EQ(GUISkin::error().Get(), skin->GetStyle(vx::String("foo")).Get());
+    EXPECT_EQ(1, log.Count("Unable to find style 'foo' in skin '" + skin->get_name().ToUTF8() + "' Repaint"));
+    guitest::SetCurrentEvent(EventType_Layout);
+    skin->GetStyle(vx::String("foo"));
+    EXPECT_EQ(1, log.Count("' in skin '" + skin->get_name().ToUTF8() + "' Layout"));
+
+    // No engine object behind it: a destroyed skin.
+    EXPECT_TRUE(vx::New<GUISkin>()->FindStyle(vx::String("label")).IsNull());
+    EXPECT_EQ(1, log.Count("GUISkin is NULL"));
+
+    EXPECT_EQ(0, log.Count("custom styles is null"));
+    skin->set_customStyles(nullptr);
+    EXPECT_EQ(1, log.Count("custom styles is null"));
+    EXPECT_EQ(skin->label().Get(), skin->FindStyle(vx::String("label")).Get());
+
+    vx::Ref<Object> font = vx::New<Object>();
+    guitest::GUIState().defaultFont = nullptr;
+    guitest::GUIState().defaultFontSets = 0;
+    skin->set_font(font);
+    EXPECT_EQ(0, guitest::GUIState().defaultFontSets);
+    skin->MakeCurrent();
+    EXPECT_EQ(font.Get(), guitest::GUIState().defaultFont.Get());
+    vx::Ref<Object> other = vx::New<Object>();
+    skin->set_font(other);
+    EXPECT_EQ(other.Get(), guitest::GUIState().defaultFont.Get());
+}
+
 TEST_F(GUIControlsTest, TheSkinIsResetEveryCallAndNullMeansTheDefault)
 {
     vx::Ref<GUISkin> mine = LiveSkin("Mine");
@@ -375,6 +412,54 @@ TEST_F(GUIControlsTest, ControlNameHintsAreTheStringHashOfTheName)
     EXPECT_EQ(66987, GUI::boxHash);
     EXPECT_EQ(ControlNameHint(u"repeatButton"), GUI::repeatButtonHash);
     EXPECT_NE(GUI::sliderHash, GUI::beginGroupHash);
+}
+
+// BeginGUI selects and begins the behaviour's layout cache only with the
+// layout on; EndGUI lays out by its layout type only in a layout event,
+// and always ends with the cache of the behaviour that began the call.
+TEST_F(GUIControlsTest, TheOnGUIFrameSelectsBeginsAndLaysOutAsItsArgumentsSay)
+{
+    struct Case
+    {
+        EventType type;
+        int32_t useGUILayout;
+        int32_t layoutType;
+        float width;  // of the root once the call has ended
+    };
+    const Case cases[] = {
+        {EventType_Layout, 1, 1, 100.0f},  // sized to what it holds
+        {EventType_Layout, 1, 2, 320.0f},  // the whole screen
+        {EventType_Layout, 1, 0, 0.0f},   {EventType_Repaint, 1, 1, 0.0f}, {EventType_Layout, 0, 1, 0.0f},
+    };
+    int32_t id = 4000;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::to_string(test.type) + " " + std::to_string(test.useGUILayout) + " " +
+                     std::to_string(test.layoutType));
+        const vx::Ref<GUILayoutUtility::LayoutCache> other = GUILayoutUtility::SelectIDList(++id, false);
+        const int32_t behaviour = ++id;
+        guitest::SetCurrentEvent(test.type);
+        GUIUtility::BeginGUI(0, behaviour, test.useGUILayout);
+        EXPECT_EQ(test.useGUILayout != 0, GUILayoutUtility::current()->topLevel.Get() != other->topLevel.Get());
+        // Asked for in the layout pass only: a fresh cache has nothing to
+        // read back in a later event.
+        if (test.useGUILayout != 0 && test.type == EventType_Layout)
+            GUILayoutUtility::GetRect(100.0f, 40.0f, GUIStyle::none(), nullptr);
+        const int32_t exits = guitest::GUIState().exitGUICalls;
+        GUIUtility::EndGUI(test.layoutType);
+        EXPECT_EQ(exits + 1, guitest::GUIState().exitGUICalls);
+        const GUILayoutGroup* selected = GUILayoutUtility::current()->topLevel.Get();
+        const vx::Ref<GUILayoutUtility::LayoutCache> mine = GUILayoutUtility::SelectIDList(behaviour, false);
+        EXPECT_EQ(mine->topLevel.Get(), selected);
+        EXPECT_EQ(test.width, mine->topLevel->rect.width());
+    }
+    // A layout that raises still ends the call; the exception leaves EndGUI.
+    guitest::SetCurrentEvent(EventType_Layout);
+    GUIUtility::BeginGUI(0, ++id, 1);
+    GUILayoutUtility::current()->topLevel = nullptr;
+    const int32_t exits = guitest::GUIState().exitGUICalls;
+    EXPECT_THROW(GUIUtility::EndGUI(1), vx::NullReferenceException);
+    EXPECT_EQ(exits + 1, guitest::GUIState().exitGUICalls);
 }
 
 TEST_F(GUIControlsTest, EndGUIFromExceptionRecognisesExitGUIAlsoAsAnInnerException)
@@ -461,13 +546,17 @@ TEST_F(GUIControlsTest, DrawTextureFitsTheImageByScaleMode)
     EXPECT_EQ(76, guitest::GUIState().draws[0].color.r);
     EXPECT_EQ(0, guitest::GUIState().draws[0].color.g);
     EXPECT_EQ(255, guitest::GUIState().draws[0].color.a);
-    // Outside Repaint nothing happens, not even for a null texture.
+    // Outside Repaint nothing happens, not even for a null texture; in a
+    // repaint a null texture is named and not drawn.
     guitest::GUIState().draws.clear();
+    ScopedLogCapture log;
     guitest::SetCurrentEvent(EventType_Layout);
     GUI::DrawTexture(Rect(0, 0, 1, 1), image);
     GUI::DrawTexture(Rect(0, 0, 1, 1), nullptr);
+    EXPECT_EQ(0, log.Count("null texture passed to GUI.DrawTexture"));
     guitest::SetCurrentEvent(EventType_Repaint);
     GUI::DrawTexture(Rect(0, 0, 1, 1), nullptr);
+    EXPECT_EQ(1, log.Count("null texture passed to GUI.DrawTexture"));
     EXPECT_TRUE(guitest::GUIState().draws.empty());
 }
 
@@ -727,6 +816,37 @@ TEST_F(GUIControlsTest, ATapOpensTheKeyboardAndRepaintsTakeItsText)
     EXPECT_TRUE(GUIStateObjects::GetStateObject<TextEditor>(500)->keyboardOnScreen.IsNull());
 }
 
+// A tap on a second field detaches the first, which keeps the text it last
+// took; a cancelled keyboard gives back the text it was opened with, and
+// the field still reports a change.
+TEST_F(GUIControlsTest, ASecondFieldTakesTheKeyboardAndACancelGivesTheOpeningTextBack)
+{
+    const Rect a(0, 0, 100, 30), b(0, 40, 100, 30);
+    // One pass over both fields: ids 800 and 801.
+    const auto pass = [&](EventType type, Vector2 finger, const char* textA, const char* textB) {
+        guitest::GUIState().nextControlID = 800;
+        guitest::SetCurrentEvent(type, finger);
+        const std::string first = GUI::TextField(a, vx::String(textA)).ToUTF8();
+        const std::string second = GUI::TextField(b, vx::String(textB)).ToUTF8();
+        return first + "|" + second;
+    };
+    pass(EventType_MouseDown, Vector2(5, 5), "one", "two");
+    KeyboardDelegate::Instance().TextField().text = "typed";
+    EXPECT_EQ("typed|two", pass(EventType_Repaint, Vector2(5, 5), "one", "two"));
+    pass(EventType_MouseDown, Vector2(5, 45), "typed", "two");
+    EXPECT_TRUE(GUIStateObjects::GetStateObject<TextEditor>(800)->keyboardOnScreen.IsNull());
+    EXPECT_EQ(801, GUI::hotTextField);
+    EXPECT_EQ("two", KeyboardDelegate::Instance().TextField().text);
+    KeyboardDelegate::Instance().TextField().text = "other";
+    guitest::GUIState().changed = false;
+    EXPECT_EQ("typed|other", pass(EventType_Repaint, Vector2(5, 45), "typed", "two"));
+    EXPECT_FALSE(guitest::GUIState().changed);
+    KeyboardDelegate::Instance().textInputCancel();
+    EXPECT_EQ("typed|two", pass(EventType_Repaint, Vector2(5, 45), "typed", "two"));
+    EXPECT_TRUE(guitest::GUIState().changed);
+    EXPECT_TRUE(GUIStateObjects::GetStateObject<TextEditor>(801)->keyboardOnScreen.IsNull());
+}
+
 TEST_F(GUIControlsTest, APressOutsideTheFieldChangesNothing)
 {
     guitest::GUIState().nextControlID = 600;
@@ -822,6 +942,50 @@ TEST_F(GUIControlsTest, EditorPositionsOutsideTheTextCountAsItsNearestEnd)
         EXPECT_EQ(c.posAfterDeletion, editor->pos);
         EXPECT_EQ(c.posAfterDeletion, editor->selectPos);
     }
+}
+
+// The editor's scroll keeps the cursor in the padded field: text narrower
+// than the field does not scroll across, a cursor past either side pulls
+// the scroll to it (no lower bound across), and down the field the scroll
+// follows the cursor's line, never leaves room below the text's end and
+// never goes above its start.
+TEST_F(GUIControlsTest, TheEditorsScrollFollowsTheCursorInsideThePaddedField)
+{
+    struct Case
+    {
+        const char* title;
+        const char* text;
+        int32_t pos;
+        float cursorY;
+        Vector2 before, after;
+    };
+    // Padding 2 across and 1 down, lines 20 high: the inner field is 96 by
+    // 20; characters are 8 wide.
+    const Case cases[] = {
+        {"narrow text", "abc", 3, 0, Vector2(50, 0), Vector2(0, 0)},
+        {"cursor past the right", "aaaaaaaaaaaaaaaaaaaa", 20, 0, Vector2(0, 0), Vector2(64, 0)},
+        {"cursor before the left", "aaaaaaaaaaaaaaaaaaaa", 0, 0, Vector2(64, 0), Vector2(-2, 0)},
+        {"a lower line", "aaaaaaaaaa bbbbbbbbbb cccccccccc", 0, 40, Vector2(0, 0), Vector2(-2, 39)},
+        {"pulled back to the text's end", "aaaaaaaaaa bbbbbbbbbb cccccccccc", 0, 45, Vector2(0, 0), Vector2(-2, 40)},
+        {"never above the start", "aaaaaaaaaa bbbbbbbbbb cccccccccc", 0, 0, Vector2(0, 30), Vector2(-2, 0)},
+    };
+    vx::Ref<GUIStyle> style = vx::New<GUIStyle>();
+    guitest::Native(*style).offsets[2] = guitest::FakeOffset{2, 2, 1, 1};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        vx::Ref<TextEditor> editor = vx::New<TextEditor>();
+        editor->style = style;
+        editor->position = Rect(0, 0, 100, 22);
+        editor->set_text(vx::String(c.text));
+        editor->pos = c.pos;
+        editor->scrollOffset = c.before;
+        guitest::GUIState().cursorY = c.cursorY;
+        editor->UpdateScrollOffset();
+        EXPECT_EQ(c.after, editor->scrollOffset);
+        EXPECT_EQ(Vector2(8.0f * float(c.pos), c.cursorY), editor->graphicalCursorPos);
+    }
+    guitest::GUIState().cursorY = 0.0f;
 }
 
 // ---- The layout API ------------------------------------------------------------------
@@ -947,6 +1111,46 @@ TEST_F(GUIControlsTest, RotatingAroundAPivotKeepsThePivotAndTurnsTheRest)
     EXPECT_NEAR(100.0f, twice.x, 1e-4f);
     EXPECT_NEAR(60.0f, twice.y, 1e-4f);
     GUI::set_matrix(Matrix4x4::identity());
+}
+
+// Open takes its trailing arguments from the defaults, whichever are left out.
+TEST_F(GUIControlsTest, TheKeyboardOpensWithAnyTrailingArgumentsLeftOut)
+{
+    struct Case
+    {
+        const char* title;
+        std::function<vx::Ref<TouchScreenKeyboard>()> open;
+        int keyboardType, autocorrectionType, appearance;
+        bool secure;
+        const char* placeholder;
+    };
+    const vx::String text("name");
+    const Case cases[] = {
+        {"the text alone", [&] { return TouchScreenKeyboard::Open(text); }, 0, 0, 0, false, ""},
+        {"without autocorrection", [&] { return TouchScreenKeyboard::Open(text, TouchScreenKeyboardType_URL, false); },
+         3, 1, 0, false, ""},
+        {"secure with the alert look",
+         [&] { return TouchScreenKeyboard::Open(text, TouchScreenKeyboardType_NumberPad, true, false, true, true); }, 4,
+         0, 1, true, ""},
+        {"everything given",
+         [&] {
+             return TouchScreenKeyboard::Open(text, TouchScreenKeyboardType_Default, false, false, false, false,
+                                              vx::String("who"));
+         },
+         0, 1, 0, false, "who"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        const vx::Ref<TouchScreenKeyboard> keyboard = c.open();
+        const KeyboardInput& field = KeyboardDelegate::Instance().TextField();
+        EXPECT_EQ(c.keyboardType, field.keyboardType);
+        EXPECT_EQ(c.autocorrectionType, field.autocorrectionType);
+        EXPECT_EQ(c.appearance, field.appearance);
+        EXPECT_EQ(c.secure, field.secure);
+        EXPECT_EQ(c.placeholder, field.placeholder);
+        EXPECT_EQ("name", keyboard->text().ToUTF8());
+    }
 }
 
 TEST_F(GUIControlsTest, TheKeyboardHandleOpensWithItsDefaultsAndOutlivesNothing)
