@@ -1093,6 +1093,11 @@ void DoPrePassRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& 
     loop.RenderLighting(activeLights, target, depthID, normals, lightBuffer, fade, layers, receiverBounds,
                         &mainShadowMap);
     Facetry::g_GlobalAllowShaderStencil = true;
+    if (camera.GetClearStencilAfterLightingPass())
+    {
+        const float none[4] = {0, 0, 0, 0};
+        device.Clear(kGfxClearStencil, none, 1.0f, 0);
+    }
     loop.RenderFinalPass(target, lightBuffer, camera.GetUsingHDR(), linearLighting);
     if (lightBuffer != nullptr)
     {

@@ -448,6 +448,47 @@ TEST_P(PrePassLoopTest, ObjectsAreLitThroughTheLightBuffer)
     EXPECT_TRUE(CheckNoGLErrors());
 }
 
+// The base pass's marks stay in the target's stencil for later drawing
+// unless the camera asks for them to be cleared once the lights are drawn.
+TEST_P(PrePassLoopTest, TheStencilIsClearedAfterTheLightsOnlyWhenTheCameraAsks)
+{
+    TestQuadRenderer lit("lit", nullptr);
+    lit.materials = {MaterialFor(PrePassShader())};
+    m_Cull.nodes.reserve(2);
+    AddEntry(lit, Vector3f(-1.5f, 0, kDistance), 1.5f);
+    AddLight(kLightDirectional, Vector3f(0, 5, 0), 0.5f, 60.0f);
+    for (const bool clear : {false, true})
+    {
+        SCOPED_TRACE(clear);
+        m_Camera->SetClearStencilAfterLightingPass(clear);
+        RunPrePass();
+        // Green wherever the stencil holds 0.
+        SetUp2D();
+        RenderTexture::SetActive(m_Target);
+        SetDefaultStates();
+        Device().SetStencilState(Device().CreateStencilState(GfxStencilState{
+                                     true, 0xFF, 0xFF, kFuncEqual, kStencilOpKeep, kStencilOpKeep, kStencilOpKeep,
+                                     kFuncEqual, kStencilOpKeep, kStencilOpKeep, kStencilOpKeep}),
+                                 0);
+        const float green[4] = {0, 1, 0, 1};
+        DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, green);
+        SetDefaultStates();
+        EXPECT_EQ(ReadTarget(m_Target, 60, 60), Pixel(0, 255, 0, 255));
+        const PixelRGBA onObject = ReadTarget(m_Target, 10, 32);
+        if (clear)
+        {
+            EXPECT_EQ(onObject, Pixel(0, 255, 0, 255));
+        }
+        else
+        {
+            EXPECT_NE(onObject, Pixel(0, 255, 0, 255));
+        }
+        CleanupAfterRenderLoop(*m_RenderLoop);
+    }
+    m_Camera->SetClearStencilAfterLightingPass(false);
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
 // A pre-pass material with the tag the camera's depth shader matches.
 std::string TaggedPrePassShader()
 {
