@@ -248,8 +248,7 @@ void RenderLightGeom(const RenderLoopContext& context, const ActiveLight& active
 {
     GfxDevice& device = GetGfxDevice();
     const Light& light = *active.light;
-    ChannelAssigns channels;
-    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    const ChannelAssigns channels = LightGeometryChannels(device.GetRenderer());
     if (!drawAsQuad && light.GetType() == kLightSpot)
     {
         if (Mesh* pyramid = BuiltinMesh("pyramid.fbx"))
@@ -596,6 +595,15 @@ bool RenderPrePassObjectSorter::operator()(const RenderObjectData& a, const Rend
     if (a.distance != b.distance)
         return a.distance > b.distance;
     return a.distanceSortPriority > b.distanceSortPriority;
+}
+
+ChannelAssigns LightGeometryChannels(GfxDeviceRenderer renderer)
+{
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    if (renderer == kGfxRendererMetal)
+        channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+    return channels;
 }
 
 int PrePassLightingMode(const ActiveLight& light)

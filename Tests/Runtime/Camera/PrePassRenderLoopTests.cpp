@@ -19,6 +19,7 @@
 #include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Runtime/Camera/RenderLoopDeviceFixture.h"
 #include "Tests/Runtime/Camera/ScreenProgramText.h"
@@ -49,6 +50,30 @@ TEST(LightingLayersTest, TheLowestFourLayersGetStencilBitsThreeToZero)
         EXPECT_EQ(layers.layerCount, c.count) << c.mask;
         for (const auto& bit : c.bits)
             EXPECT_EQ(layers.layerToStencil[bit.first], bit.second) << c.mask << " layer " << bit.first;
+    }
+}
+
+// A light's geometry feeds the position; the normal only on the device
+// whose programs take it.
+TEST(LightGeometryTest, ThePositionAndOnOneRendererTheNormal)
+{
+    const struct
+    {
+        GfxDeviceRenderer renderer;
+        bool normal;
+    } cases[] = {{kGfxRendererOpenGLES20, false},
+                 {kGfxRendererOpenGLES20Mobile, false},
+                 {kGfxRendererOpenGLES30, false},
+                 {kGfxRendererMetal, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.renderer);
+        const ChannelAssigns channels = LightGeometryChannels(c.renderer);
+        EXPECT_EQ(channels.GetSourceForTarget(kVertexCompVertex), kShaderChannelVertex);
+        EXPECT_EQ(channels.GetSourceForTarget(kVertexCompNormal),
+                  c.normal ? kShaderChannelNormal : kShaderChannelNone);
+        const uint32_t expected = (1u << kVertexCompVertex) | (c.normal ? 1u << kVertexCompNormal : 0u);
+        EXPECT_EQ(channels.GetTargetMap(), expected);
     }
 }
 
