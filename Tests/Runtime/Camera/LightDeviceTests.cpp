@@ -2,8 +2,15 @@
 // rectangle and its restoration, and the default spot cookie.
 #include <gtest/gtest.h>
 
+#include "External/facetry/Library/Facetry.h"
+#include "External/facetry/Library/PropertySheet.h"
+#include "External/facetry/Library/TexEnv.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Tests/Runtime/Camera/CameraTestSupport.h"
+#include "Tests/Runtime/Camera/RenderLoopDeviceFixture.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
 
 namespace
@@ -54,7 +61,34 @@ TEST_P(LightOnDeviceTest, ScissorFollowsTheLightsRectangleInTheViewport)
     EXPECT_EQ(4, scissor[3]);
 }
 
+// The light's colour times the blend reaches the built-in colour, and its
+// texture the global light texture with the cookie's texel size.
+class LightPropertiesTest : public RenderLoopDeviceTest
+{
+};
+
+TEST_P(LightPropertiesTest, PropertiesGiveTheColourAndTheTextureWithItsTexelSize)
+{
+    ASSERT_NE(Facetry::g_GlobalProperties, nullptr);
+    Texture2D& cookie = *m_Objects.Make<Texture2D>();
+    ASSERT_TRUE(cookie.InitTexture(8, 4, kTexFormatRGBA32, 0, 1));
+    Light& light = m_Objects.MakeLight("sun", kLightDirectional);
+    light.SetColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+    light.SetIntensity(2.0f);
+    light.SetCookie(&cookie);
+    ASSERT_EQ(light.GetLightTexture(), &cookie);
+    const Facetry::FastPropertyName texelSize("_LightTexture0_TexelSize");
+    Facetry::g_GlobalProperties->SetVector(texelSize, 9, 9, 9, 9);
+    light.SetPropsToFacetry(0.5f);
+    EXPECT_EQ(Device().GetBuiltinParamValues().GetVectorParam(kShaderVecLightColor0Forward), Vector4f(0, 0, 0, 1));
+    const Facetry::TexEnv* env = Facetry::g_GlobalProperties->GetTexEnv(Facetry::FastPropertyName("_LightTexture0"));
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env->GetTextureID(), cookie.GetTextureID());
+    EXPECT_EQ(Facetry::g_GlobalProperties->GetVector(texelSize), Vector4f(0.125f, 0.25f, 8.0f, 4.0f));
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, LightOnDeviceTest, ::testing::Values(2, 3), GLESVersionName);
+INSTANTIATE_TEST_SUITE_P(Devices, LightPropertiesTest, ::testing::Values(2, 3), GLESVersionName);
 
 class SpotCookieTest : public ::testing::Test
 {
