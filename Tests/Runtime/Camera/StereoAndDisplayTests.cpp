@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Platform/Host/DisplayEntryPoints.h"
+#include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Graphics/RenderTexture.h"
