@@ -405,9 +405,9 @@ void Light::SetPropsToFacetry(float blend) const
     sheet.SetupTextureProperties(lightTexture0, property);
     property.texEnv->SetTextureInfo(texture->GetTextureID(), texture->GetDimension(), texture,
                                     property.scaleOffsetValue);
-    *property.texelSizeValue = Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(),
-                                        static_cast<float>(texture->GetGLWidth()),
-                                        static_cast<float>(texture->GetGLHeight()));
+    *property.texelSizeValue =
+        Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(), static_cast<float>(texture->GetGLWidth()),
+                 static_cast<float>(texture->GetGLHeight()));
 }
 
 int Light::GetFinalShadowResolution() const

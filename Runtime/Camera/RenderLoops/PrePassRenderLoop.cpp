@@ -657,10 +657,13 @@ void PrePassRenderLoop::RenderLighting(const ActiveLights& activeLights, RenderT
         device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
         if (material != nullptr)
         {
-            const LightStepInputs inputs{m_Context,   m_Context->shadowCullData, shadowQuality, lightmapMode,
-                                         &lightBuffer, target,                   disabled,      &receiverBounds,
-                                         savedView,   savedProjection,           &lightFade,    &layers,
-                                         material,    hdr};
+            const LightStepInputs inputs{m_Context,     m_Context->shadowCullData,
+                                         shadowQuality, lightmapMode,
+                                         &lightBuffer,  target,
+                                         disabled,      &receiverBounds,
+                                         savedView,     savedProjection,
+                                         &lightFade,    &layers,
+                                         material,      hdr};
             const size_t count = activeLights.lights.size();
             const size_t first = activeLights.hasMainLight ? 1 : 0;
             for (size_t i = first; i < count; ++i)
@@ -721,8 +724,8 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderTexture* target, const Li
     // dual lightmaps light them in real time.
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     const LightProbes* probes = GetLightProbes();
-    const bool markProbes = probes != nullptr && probes->GetCount() > 0 &&
-                            (lightmaps == nullptr || lightmaps->GetLightmapsMode() != 1);
+    const bool markProbes =
+        probes != nullptr && probes->GetCount() > 0 && (lightmaps == nullptr || lightmaps->GetLightmapsMode() != 1);
 
     remaining.reserve(m_Objects->size() / 16);
     const Matrix4x4f& view = m_Context->worldToCamera;
@@ -1079,10 +1082,9 @@ void DoPrePassRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& 
     RenderRemainingDepth(camera, remaining, activeLights, depthColorOwner, depthOwner, target);
     if (renderer == kGfxRendererOpenGLES30 && target != nullptr)
     {
-        if (RenderTexture* copy = GetRenderBufferManager().GetTempBuffer(-1, -1, target->GetDepthFormat(),
-                                                                        kRTFormatDepth,
-                                                                        RenderBufferManager::kRBDepthSurfaceFlag,
-                                                                        kRTReadWriteLinear, 1))
+        if (RenderTexture* copy =
+                GetRenderBufferManager().GetTempBuffer(-1, -1, target->GetDepthFormat(), kRTFormatDepth,
+                                                       RenderBufferManager::kRBDepthSurfaceFlag, kRTReadWriteLinear, 1))
         {
             copy->GetSettings().m_FilterMode = kTexFilterNearest;
             copy->ApplySettings();

@@ -60,11 +60,11 @@ namespace
 template <class F>
 F GLESFunctions::*FindGLESMember(const char* name)
 {
-#define VX_GLES_MEMBER_BY_NAME(type, function, requirement)  \
-    if constexpr (std::is_same_v<type, F>)                   \
-    {                                                        \
+#define VX_GLES_MEMBER_BY_NAME(type, function, requirement) \
+    if constexpr (std::is_same_v<type, F>)                  \
+    {                                                       \
         if (std::strcmp(name, #function) == 0)              \
-            return &GLESFunctions::function;                 \
+            return &GLESFunctions::function;                \
     }
     VX_GLES_FUNCTIONS(VX_GLES_MEMBER_BY_NAME)
 #undef VX_GLES_MEMBER_BY_NAME
@@ -93,10 +93,9 @@ template <class F>
 void LookUpWithSuffixes(F GLESFunctions::*& role, const char* name)
 {
     const std::string base(name);
-    LookUp(role, {name, (base + "KHR").c_str(), (base + "OES").c_str(), (base + "EXT").c_str(),
-                  (base + "NV").c_str()});
+    LookUp(role, {name, (base + "KHR").c_str(), (base + "OES").c_str(), (base + "EXT").c_str(), (base + "NV").c_str()});
 }
-} // namespace
+}  // namespace
 
 void ExtFuncGLES_InitCommonExt(ExtFuncGLES* table)
 {

@@ -84,8 +84,7 @@ void InitCapsCommonGLES(GraphicsCaps* caps)
     gles.hasDebugMarker = QueryExtension("GL_EXT_debug_marker") &&
                           functions.Get(functions.pushGroupMarker) != nullptr &&
                           functions.Get(functions.popGroupMarker) != nullptr;
-    gles.hasAlphaTestQCOM =
-        QueryExtension("GL_QCOM_alpha_test") && functions.Get(functions.alphaFuncQCOM) != nullptr;
+    gles.hasAlphaTestQCOM = QueryExtension("GL_QCOM_alpha_test") && functions.Get(functions.alphaFuncQCOM) != nullptr;
     gles.hasDebugOutput = QueryExtension("GL_KHR_debug") && functions.Get(functions.debugMessageCallback) != nullptr &&
                           functions.Get(functions.debugMessageControl) != nullptr;
     gles.respecifyBuffersOnUpload = false;

@@ -26,8 +26,9 @@
 
 namespace
 {
-const char* const kReentryWarning = "Attempting to render from a camera that is currently rendering. Create a copy "
-                                    "of the camera (Camear.CopyFrom) if you wish to do this.";
+const char* const kReentryWarning =
+    "Attempting to render from a camera that is currently rendering. Create a copy "
+    "of the camera (Camear.CopyFrom) if you wish to do this.";
 
 // What the render-object callback does besides recording itself.
 void (*gOnRenderObject)() = nullptr;
@@ -205,7 +206,12 @@ TEST_P(CameraRenderSequenceTest, TheStepsRunInOrderAndEachFlagLeavesOutItsOwn)
          {"test:filter"},
          false,
          false},
-        {"disabled", false, kRenderFlagSetTarget, false, {"s:script OnPreRender", "s:script OnPostRender"}, false,
+        {"disabled",
+         false,
+         kRenderFlagSetTarget,
+         false,
+         {"s:script OnPreRender", "s:script OnPostRender"},
+         false,
          false},
         {"disabled, even if disabled",
          false,
@@ -467,9 +473,9 @@ TEST_P(CameraRenderSequenceTest, TheLeftEyeLeavesTheOneFrameRenderersToTheRightE
     EXPECT_EQ(counting.counts, (std::vector<int>{1, 1}));
     EXPECT_EQ(m_Camera->GetIntermediateRenderers().GetRendererCount(), 0u);
     // Each eye runs every step.
-    EXPECT_EQ(SceneEventLog(), (Events{"s:script OnPreRender", "s:script OnPostRender", "test:renderObject",
-                                      "test:filter", "s:script OnPreRender", "s:script OnPostRender",
-                                      "test:renderObject", "test:filter"}));
+    EXPECT_EQ(SceneEventLog(),
+              (Events{"s:script OnPreRender", "s:script OnPostRender", "test:renderObject", "test:filter",
+                      "s:script OnPreRender", "s:script OnPostRender", "test:renderObject", "test:filter"}));
     EXPECT_EQ(Centre(), kRed);
     EXPECT_TRUE(CheckNoGLErrors());
 }

@@ -141,17 +141,38 @@ TEST(ForwardShaderRenderStateTest, StatesAreEqualWithinTheirTolerances)
         state.lightmapST = Vector4f(1, 1, 0, 0);
         switch (variant)
         {
-            case 1: state.lodFade = 0.56f; break;
-            case 2: state.lodFade = 0.57f; break;
-            case 3: state.invScale = 1.0000005f; break;
-            case 4: state.invScale = 1.00001f; break;
-            case 5: state.lightmapST.w = 0.001f; break;
-            case 6: state.lights = &blocks[1]; break;
-            case 7: state.lights = nullptr; break;
-            case 8: state.customPropertiesHash = 9; break;
-            case 9: state.passIndex = 1; break;
-            case 10: state.isWithinShadowRange = 1; break;
-            default: break;
+        case 1:
+            state.lodFade = 0.56f;
+            break;
+        case 2:
+            state.lodFade = 0.57f;
+            break;
+        case 3:
+            state.invScale = 1.0000005f;
+            break;
+        case 4:
+            state.invScale = 1.00001f;
+            break;
+        case 5:
+            state.lightmapST.w = 0.001f;
+            break;
+        case 6:
+            state.lights = &blocks[1];
+            break;
+        case 7:
+            state.lights = nullptr;
+            break;
+        case 8:
+            state.customPropertiesHash = 9;
+            break;
+        case 9:
+            state.passIndex = 1;
+            break;
+        case 10:
+            state.isWithinShadowRange = 1;
+            break;
+        default:
+            break;
         }
         return state;
     };
@@ -159,7 +180,7 @@ TEST(ForwardShaderRenderStateTest, StatesAreEqualWithinTheirTolerances)
     {
         int variant;
         bool equal;
-    } cases[] = {{0, true}, {1, true}, {2, false}, {3, true},  {4, false}, {5, false},
+    } cases[] = {{0, true},  {1, true},  {2, false}, {3, true},  {4, false}, {5, false},
                  {6, false}, {7, false}, {8, false}, {9, false}, {10, false}};
     const ForwardShaderRenderState reference = make(0);
     for (const auto& c : cases)

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "External/facetry/Library/ShaderPass.h"
-#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/ForwardVertexRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
@@ -61,18 +61,41 @@ TEST(VertexLitStateTest, StatesAreEqualWithinTheirTolerances)
         state.lightmapST = Vector4f(1, 1, 0, 0);
         switch (variant)
         {
-            case 1: state.lights = copy; break;
-            case 2: state.lights = swapped; break;
-            case 3: state.lightCount = 1; break;
-            case 4: state.lights = nullptr; break;
-            case 5: state.lodFade = 0.3125f; break;
-            case 6: state.lodFade = 0.32f; break;
-            case 7: state.invScale = 1.0000005f; break;
-            case 8: state.invScale = 1.00001f; break;
-            case 9: state.lightmapST.z = 0.5f; break;
-            case 10: state.passIndex = 1; break;
-            case 11: state.customPropertiesHash = 3; break;
-            default: break;
+        case 1:
+            state.lights = copy;
+            break;
+        case 2:
+            state.lights = swapped;
+            break;
+        case 3:
+            state.lightCount = 1;
+            break;
+        case 4:
+            state.lights = nullptr;
+            break;
+        case 5:
+            state.lodFade = 0.3125f;
+            break;
+        case 6:
+            state.lodFade = 0.32f;
+            break;
+        case 7:
+            state.invScale = 1.0000005f;
+            break;
+        case 8:
+            state.invScale = 1.00001f;
+            break;
+        case 9:
+            state.lightmapST.z = 0.5f;
+            break;
+        case 10:
+            state.passIndex = 1;
+            break;
+        case 11:
+            state.customPropertiesHash = 3;
+            break;
+        default:
+            break;
         }
         return state;
     };
@@ -80,7 +103,7 @@ TEST(VertexLitStateTest, StatesAreEqualWithinTheirTolerances)
     {
         int variant;
         bool equal;
-    } cases[] = {{0, true}, {1, true},  {2, false}, {3, false},  {4, false}, {5, true},
+    } cases[] = {{0, true},  {1, true}, {2, false}, {3, false}, {4, false},  {5, true},
                  {6, false}, {7, true}, {8, false}, {9, false}, {10, false}, {11, false}};
     const ForwardVertexRenderState reference = make(0);
     for (const auto& c : cases)

@@ -102,8 +102,8 @@ TEST_F(GUILayerTest, TextureRectanglesRoundTheirEdgesAndBordersCutNineCells)
     EXPECT_EQ(vertices[6].y, 26.0f);
 
     // Without borders: one quad, -0.5 rounding up to 0.
-    MakeGUITextureGridLines(Rectf(-0.5f, 0.0f, 4.0f, 2.0f), texture, Rectf(0.25f, 0.5f, 0.5f, 0.25f), 0, 0, 0, 0,
-                            white, lines);
+    MakeGUITextureGridLines(Rectf(-0.5f, 0.0f, 4.0f, 2.0f), texture, Rectf(0.25f, 0.5f, 0.5f, 0.25f), 0, 0, 0, 0, white,
+                            lines);
     ASSERT_FALSE(lines.bordered);
     WriteGUITextureGrid(lines, vertices, indices, 0);
     const float quad[4][4] = {{0, 2, 0.25f, 0.5f}, {4, 2, 0.75f, 0.5f}, {0, 0, 0.25f, 0.75f}, {4, 0, 0.75f, 0.75f}};

@@ -379,7 +379,8 @@ TEST_P(ImageFiltersTest, TheTransparentPhaseTargetFollowsWhoReadsTheAfterOpaqueR
             filters.AddImageFilter(ImageFilter(m_Object->QueryComponent<Transform>(), &OtherFunc, false, false));
         filters.Prepare(true, false, 1);
         ASSERT_NE(filters.GetTargetBeforeOpaque(), nullptr);
-        RenderTexture* expected = c.afterTarget ? filters.GetTargetAfterOpaque(true, false) : filters.GetTargetBeforeOpaque();
+        RenderTexture* expected =
+            c.afterTarget ? filters.GetTargetAfterOpaque(true, false) : filters.GetTargetBeforeOpaque();
         EXPECT_EQ(filters.GetTargetAfterOpaque(c.needs, c.usesScreen), expected)
             << c.afterOpaque << c.final << c.needs << c.usesScreen;
         if (c.afterTarget)

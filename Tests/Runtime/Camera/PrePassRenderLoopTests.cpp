@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "External/facetry/Library/Facetry.h"
+#include "External/facetry/Library/PropertySheet.h"
+#include "External/facetry/Library/TexEnv.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/ObjectMatrix.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/Shadows/ShadowCullData.h"
-#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
-#include "External/facetry/Library/Facetry.h"
-#include "External/facetry/Library/PropertySheet.h"
-#include "External/facetry/Library/TexEnv.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Runtime/Camera/RenderLoopDeviceFixture.h"
@@ -70,8 +70,7 @@ TEST(LightGeometryTest, ThePositionAndOnOneRendererTheNormal)
         SCOPED_TRACE(c.renderer);
         const ChannelAssigns channels = LightGeometryChannels(c.renderer);
         EXPECT_EQ(channels.GetSourceForTarget(kVertexCompVertex), kShaderChannelVertex);
-        EXPECT_EQ(channels.GetSourceForTarget(kVertexCompNormal),
-                  c.normal ? kShaderChannelNormal : kShaderChannelNone);
+        EXPECT_EQ(channels.GetSourceForTarget(kVertexCompNormal), c.normal ? kShaderChannelNormal : kShaderChannelNone);
         const uint32_t expected = (1u << kVertexCompVertex) | (c.normal ? 1u << kVertexCompNormal : 0u);
         EXPECT_EQ(channels.GetTargetMap(), expected);
     }
@@ -555,11 +554,13 @@ TEST_P(PrePassLoopTest, TheForwardObjectsAreInTheDepthTexture)
     RegisterDataShader("Camera-DepthTexture.shader");
     Vexel::Material* prePass = MaterialFor(TaggedPrePassShader());
     Vexel::Material* forward = MaterialFor(
-        "Shader \"Test/TaggedForward\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { Color (1, 0, 0, 1) } } }");
+        "Shader \"Test/TaggedForward\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { Color (1, 0, 0, 1) } "
+        "} }");
     // The depth texture's red channel as a colour.
-    Vexel::Material* show = MaterialFor("Shader \"Test/ShowDepth\" { Properties { _MainTex (\"T\", 2D) = \"white\" {} } "
-                                        "SubShader { Pass { ZTest Always Cull Off ZWrite Off SetTexture [_MainTex] { "
-                                        "combine texture } } } }");
+    Vexel::Material* show = MaterialFor(
+        "Shader \"Test/ShowDepth\" { Properties { _MainTex (\"T\", 2D) = \"white\" {} } "
+        "SubShader { Pass { ZTest Always Cull Off ZWrite Off SetTexture [_MainTex] { "
+        "combine texture } } } }");
     TestQuadRenderer lit("lit", nullptr), other("other", nullptr);
     lit.materials = {prePass};
     other.materials = {forward};
@@ -580,7 +581,9 @@ TEST_P(PrePassLoopTest, TheForwardObjectsAreInTheDepthTexture)
     RenderTexture* shown = NewRenderTexture(kBackBufferSize, kBackBufferSize, kDepthFormatNone);
     ImageFilters::Blit(m_DepthOut, shown, show, 0, true);
     const float nearPlane = m_Camera->GetProjectionNear(), farPlane = m_Camera->GetProjectionFar();
-    const auto bufferDepth = [&](float z) { return (1.0f / nearPlane - 1.0f / z) / (1.0f / nearPlane - 1.0f / farPlane); };
+    const auto bufferDepth = [&](float z) {
+        return (1.0f / nearPlane - 1.0f / z) / (1.0f / nearPlane - 1.0f / farPlane);
+    };
     // The forward quad's middle, the pre-pass quad's, and nothing.
     EXPECT_NEAR(ReadTarget(shown, 44, 32).r, 255.0f * bufferDepth(3.0f), 3.0f) << ReadTarget(shown, 44, 32);
     EXPECT_NEAR(ReadTarget(shown, 12, 32).r, 255.0f * bufferDepth(kDistance), 3.0f) << ReadTarget(shown, 12, 32);

@@ -14,9 +14,9 @@
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/Filters/Deformation/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
-#include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/opengles/ContextGLES.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Tests/Runtime/Shaders/RecordingGfxDevice.h"
@@ -36,7 +36,7 @@ Facetry::PropertySheet& Globals()
         Facetry::InitFacetry();
     return *Facetry::g_GlobalProperties;
 }
-} // namespace
+}  // namespace
 
 TEST(DeviceBaseTest, InvertingTheProjectionTwiceRestoresItExactly)
 {
@@ -139,16 +139,22 @@ TEST(DeviceBaseTest, StatisticsHandOverLeavesScreenAndTimesAlone)
 namespace
 {
 std::string s_ReloadOrder;
-} // namespace
+}  // namespace
 
 TEST(DeviceBaseTest, ReloadingResourcesRunsTexturesThenShadersThenRenderTextures)
 {
     RecordingGfxDevice device;
     GfxReloadCallbacks& callbacks = GetGfxReloadCallbacks();
     const GfxReloadCallbacks saved = callbacks;
-    callbacks.reloadAllTextures = [] { s_ReloadOrder += "textures "; };
-    callbacks.reloadAllShaders = [] { s_ReloadOrder += "shaders "; };
-    callbacks.releaseAllRenderTextures = [] { s_ReloadOrder += "render-textures "; };
+    callbacks.reloadAllTextures = [] {
+        s_ReloadOrder += "textures ";
+    };
+    callbacks.reloadAllShaders = [] {
+        s_ReloadOrder += "shaders ";
+    };
+    callbacks.releaseAllRenderTextures = [] {
+        s_ReloadOrder += "render-textures ";
+    };
     const struct
     {
         uint32_t flags;
@@ -254,12 +260,9 @@ TEST(ProgramSelectionTest, CreationRefusesOtherRenderersTextsAndReportsUnknownOn
     {
         const char* text;
         const char* error;
-    } cases[] = {{"!!GLES\nvoid main", nullptr},
-                 {"3.0-!!ARBfp1.0 MOV", nullptr},
-                 {"metal_fs x", nullptr},
-                 {"!!ATIfs1.0", nullptr},
-                 {"!!error", nullptr},
-                 {"abcde", "Unrecognized program string: abcde ..."},
+    } cases[] = {{"!!GLES\nvoid main", nullptr}, {"3.0-!!ARBfp1.0 MOV", nullptr},
+                 {"metal_fs x", nullptr},        {"!!ATIfs1.0", nullptr},
+                 {"!!error", nullptr},           {"abcde", "Unrecognized program string: abcde ..."},
                  {"", "Empty program string"}};
     for (const auto& c : cases)
     {
@@ -311,8 +314,8 @@ TEST(ProgramParametersTest, AFloatTakesSixteenBytesWithThreeZeros)
     const uint8_t* end = params.PrepareValues(empty.sheet, buffer.data(), buffer.data(), nullptr, nullptr);
     EXPECT_EQ(end, buffer.data() + 32);
     // Sorted by name id: the one registered first comes first.
-    const bool floatFirst = Facetry::FastPropertyName("_SixteenFloat").index <
-                            Facetry::FastPropertyName("_SixteenVector").index;
+    const bool floatFirst =
+        Facetry::FastPropertyName("_SixteenFloat").index < Facetry::FastPropertyName("_SixteenVector").index;
     float values[8];
     std::memcpy(values, buffer.data(), sizeof(values));
     const float* floatSlot = floatFirst ? values : values + 4;

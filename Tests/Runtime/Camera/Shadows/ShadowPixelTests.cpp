@@ -15,9 +15,9 @@
 
 #include "External/facetry/Library/PropertySheet.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Shadows/ForwardShadows.h"
 #include "Runtime/Camera/Shadows/ShadowCasterCulling.h"
 #include "Runtime/Camera/Shadows/ShadowCasterDrawing.h"
-#include "Runtime/Camera/Shadows/ForwardShadows.h"
 #include "Runtime/Camera/Shadows/ShadowShaderState.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"

@@ -50,7 +50,7 @@ protected:
     std::unique_ptr<GLESTestContext> m_Context;
     std::unique_ptr<GLESRecorder> m_Recorder;
 };
-} // namespace
+}  // namespace
 
 TEST_F(ExtensionEntryPointTest, OpenGLES2RolesTakeTheirNameFirstThenTheSuffixedOnes)
 {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "External/facetry/Library/TexEnv.h"
+#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/FfpShaderGeneratorGLES.h"
 #include "Runtime/GfxDevice/opengles/FfpStateGLES.h"
-#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"

@@ -13,10 +13,10 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/opengles/ConstantBuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESRecorder.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/GpuProgramParamsGLES.h"
 #include "Runtime/GfxDevice/opengles/GpuProgramsGLES.h"
-#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -259,12 +259,11 @@ TEST_P(GlslProgramTest, AFogVariantThatCannotBeBuiltDrawsWithoutFogAndSaysSoOnce
 // without one gets no fog variant, says so once and is never patched again.
 TEST_P(GlslProgramTest, AProgramTheFogCannotBePatchedIntoSaysSoOnce)
 {
-    const std::string text =
-        Version() == 3 ? "!!GLES3\n#ifdef VERTEX\n#version 300 es\nvoid main() {}\n#endif\n"
-                         "#ifdef FRAGMENT\n#version 300 es\nout lowp vec4 _glesFragData[4];\n"
-                         "void main() { _glesFragData[0] = vec4(1.0); }\n#endif\n"
-                       : "!!GLES\n#ifdef VERTEX\nvoid main() {}\n#endif\n"
-                         "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+    const std::string text = Version() == 3 ? "!!GLES3\n#ifdef VERTEX\n#version 300 es\nvoid main() {}\n#endif\n"
+                                              "#ifdef FRAGMENT\n#version 300 es\nout lowp vec4 _glesFragData[4];\n"
+                                              "void main() { _glesFragData[0] = vec4(1.0); }\n#endif\n"
+                                            : "!!GLES\n#ifdef VERTEX\nvoid main() {}\n#endif\n"
+                                              "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
     GlslGpuProgramGLES* program = Build(text);
     ASSERT_NE(program, nullptr);
     ASSERT_NE(program->GetProgramName(0), 0u);
@@ -283,10 +282,12 @@ TEST_P(GlslProgramTest, AProgramTheFogCannotBePatchedIntoSaysSoOnce)
 // computes them, read back from the program.
 TEST_P(GlslProgramTest, DrawPreparationUploadsTheObjectsMatricesAndOneDrawsOverrides)
 {
-    const std::string uniforms = "uniform mat4 glstate_matrix_mvp;\nuniform mat4 _World2Object;\n"
-                                 "uniform mat4 glstate_matrix_texture1;\n";
-    const std::string body = "gl_Position = glstate_matrix_mvp * _glesVertex + _World2Object * _glesVertex"
-                             " + glstate_matrix_texture1 * _glesVertex;";
+    const std::string uniforms =
+        "uniform mat4 glstate_matrix_mvp;\nuniform mat4 _World2Object;\n"
+        "uniform mat4 glstate_matrix_texture1;\n";
+    const std::string body =
+        "gl_Position = glstate_matrix_mvp * _glesVertex + _World2Object * _glesVertex"
+        " + glstate_matrix_texture1 * _glesVertex;";
     const std::string text =
         Version() == 3
             ? "!!GLES3#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\n" + uniforms + "void main() { " + body +
@@ -359,8 +360,9 @@ TEST_P(GlslProgramTest, AProgramOfOneMatrixGetsOneMatrixUpload)
 
 TEST(GlslSourceTest, BlocksAreCutAtTheirMatchingEndif)
 {
-    const std::string text = "#version 300 es\nC1\n#ifdef VERTEX\nV1\n#if A\nV2\n#ifndef B\nV3\n#endif\n#endif\nV4\n"
-                             "#endif\nC2\n#ifdef FRAGMENT\nF1\n#endif\nC3";
+    const std::string text =
+        "#version 300 es\nC1\n#ifdef VERTEX\nV1\n#if A\nV2\n#ifndef B\nV3\n#endif\n#endif\nV4\n"
+        "#endif\nC2\n#ifdef FRAGMENT\nF1\n#endif\nC3";
     std::string rest = text;
     const std::string vertex = ExtractDefineBock("VERTEX", rest, &rest);
     EXPECT_EQ(vertex, "\nV1\n#if A\nV2\n#ifndef B\nV3\n#endif\n#endif\nV4\n");
@@ -414,17 +416,16 @@ TEST(GlslSourceTest, TranslatedLightNamesStandForTheBuiltIns)
 TEST_P(GlslProgramTest, UniformArraysLightsAndGLUniformsBecomeTheirParameters)
 {
     const std::string text =
-        Version() == 3
-            ? "!!GLES3#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nuniform vec4 _Arr[12];\n"
-              "struct L { vec4 position; };\nuniform L _glesLightSource[3];\n"
-              "void main() { gl_Position = _glesVertex + _Arr[0] + _Arr[11] + _glesLightSource[2].position"
-              " + vec4(gl_DepthRange.near); }\n#endif\n#ifdef FRAGMENT\nout lowp vec4 _glesFragData[4];\n"
-              "void main() { _glesFragData[0] = vec4(1.0); }\n#endif\n"
-            : "!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform vec4 _Arr[12];\n"
-              "struct L { vec4 position; };\nuniform L _glesLightSource[3];\n"
-              "void main() { gl_Position = _glesVertex + _Arr[0] + _Arr[11] + _glesLightSource[2].position"
-              " + vec4(gl_DepthRange.near); }\n#endif\n#ifdef FRAGMENT\n"
-              "void main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+        Version() == 3 ? "!!GLES3#version 300 es\n#ifdef VERTEX\nin vec4 _glesVertex;\nuniform vec4 _Arr[12];\n"
+                         "struct L { vec4 position; };\nuniform L _glesLightSource[3];\n"
+                         "void main() { gl_Position = _glesVertex + _Arr[0] + _Arr[11] + _glesLightSource[2].position"
+                         " + vec4(gl_DepthRange.near); }\n#endif\n#ifdef FRAGMENT\nout lowp vec4 _glesFragData[4];\n"
+                         "void main() { _glesFragData[0] = vec4(1.0); }\n#endif\n"
+                       : "!!GLES\n#ifdef VERTEX\nattribute vec4 _glesVertex;\nuniform vec4 _Arr[12];\n"
+                         "struct L { vec4 position; };\nuniform L _glesLightSource[3];\n"
+                         "void main() { gl_Position = _glesVertex + _Arr[0] + _Arr[11] + _glesLightSource[2].position"
+                         " + vec4(gl_DepthRange.near); }\n#endif\n#ifdef FRAGMENT\n"
+                         "void main() { gl_FragColor = vec4(1.0); }\n#endif\n";
     GlslGpuProgramGLES* program = Build(text);
     ASSERT_NE(program, nullptr);
     ASSERT_NE(program->GetProgramName(0), 0u);
@@ -436,8 +437,7 @@ TEST_P(GlslProgramTest, UniformArraysLightsAndGLUniformsBecomeTheirParameters)
         const GpuProgramParameters::ValueParameter* param =
             params.FindParam(Facetry::FastPropertyName(("_Arr" + std::to_string(element)).c_str()));
         ASSERT_NE(param, nullptr);
-        EXPECT_EQ(param->m_Index,
-                  gGL.glGetUniformLocation(name, ("_Arr[" + std::to_string(element) + "]").c_str()));
+        EXPECT_EQ(param->m_Index, gGL.glGetUniformLocation(name, ("_Arr[" + std::to_string(element) + "]").c_str()));
     }
     EXPECT_EQ(params.FindParam(Facetry::FastPropertyName("_Arr12")), nullptr);
     EXPECT_EQ(params.FindParam(Facetry::FastPropertyName("_Arr")), nullptr);
