@@ -219,6 +219,31 @@ struct BatchKey
     float lodFade = 0.0f;
     int lightmapIndex = 0;
     Vector4f scaleOffset;
+
+    BatchKey() = default;
+    BatchKey(const RenderObjectData& entry, int subShaderIndex, const Vector4f& lightmapScaleOffset)
+        : transformType(entry.visibleNode->transformType),
+          material(entry.material),
+          shader(entry.shader),
+          subShader(subShaderIndex),
+          invScale(entry.visibleNode->invScale),
+          lodFade(entry.visibleNode->lodFade),
+          lightmapIndex(entry.lightmapIndex),
+          scaleOffset(lightmapScaleOffset)
+    {
+    }
+    // Whether an object of the next key may join the batch this key began:
+    // the same state, its level-of-detail fade within the tolerance, and
+    // where the pass reads lightmaps the same lightmap placed alike.
+    bool TakesNext(const BatchKey& next, float lodFadeTolerance, bool lightmaps) const
+    {
+        if (next.transformType != transformType || next.material != material || next.shader != shader ||
+            next.subShader != subShader || !(std::fabs(next.invScale - invScale) < 1e-6f) ||
+            !(std::fabs(next.lodFade - lodFade) < lodFadeTolerance))
+            return false;
+        return !lightmaps || (next.lightmapIndex == lightmapIndex &&
+                              std::memcmp(&next.scaleOffset, &scaleOffset, sizeof(Vector4f)) == 0);
+    }
 };
 
 // The default spot cookie of the level's render settings, looked up again
@@ -756,22 +781,14 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderTexture* target, const Li
             continue;
         }
         const uint32_t hash = renderer.GetCustomPropertiesHash();
-        const bool continues = entry.staticBatchIndex != 0 && haveBatch && havePrevious &&
-                               node.transformType == batch.transformType && entry.material == batch.material &&
-                               entry.shader == batch.shader && subShader == batch.subShader &&
-                               std::fabs(node.invScale - batch.invScale) < 1e-6f &&
-                               std::fabs(node.lodFade - batch.lodFade) < 0.0625f && hash == previousHash;
-        if (continues)
+        const BatchKey key(entry, subShader, Vector4f(1, 1, 0, 0));
+        if (entry.staticBatchIndex != 0 && haveBatch && havePrevious && batch.TakesNext(key, 0.0625f, false) &&
+            hash == previousHash)
             ++batchCount;
         else
         {
             m_BatchRenderer.Flush();
-            batch.transformType = node.transformType;
-            batch.material = entry.material;
-            batch.shader = entry.shader;
-            batch.subShader = subShader;
-            batch.invScale = node.invScale;
-            batch.lodFade = node.lodFade;
+            batch = key;
             haveBatch = true;
             batchCount = 0;
         }
@@ -904,26 +921,14 @@ void PrePassRenderLoop::RenderFinalPass(RenderTexture* target, RenderTexture* li
         BaseRenderer& renderer = *node.renderer;
         const Vector4f scaleOffset = entry.staticBatchIndex != 0 ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapST();
         const uint32_t hash = renderer.GetCustomPropertiesHash();
-        const bool continues = entry.staticBatchIndex != 0 && haveBatch && havePrevious &&
-                               node.transformType == batch.transformType && entry.material == batch.material &&
-                               entry.shader == batch.shader && subShader == batch.subShader &&
-                               entry.lightmapIndex == batch.lightmapIndex &&
-                               std::memcmp(&scaleOffset, &batch.scaleOffset, sizeof(Vector4f)) == 0 &&
-                               std::fabs(node.invScale - batch.invScale) < 1e-6f &&
-                               std::fabs(node.lodFade - batch.lodFade) < 1e-6f && hash == previousHash;
-        if (continues)
+        const BatchKey key(entry, subShader, scaleOffset);
+        if (entry.staticBatchIndex != 0 && haveBatch && havePrevious && batch.TakesNext(key, 1e-6f, true) &&
+            hash == previousHash)
             ++batchCount;
         else
         {
             m_BatchRenderer.Flush();
-            batch.transformType = node.transformType;
-            batch.material = entry.material;
-            batch.shader = entry.shader;
-            batch.subShader = subShader;
-            batch.lightmapIndex = entry.lightmapIndex;
-            batch.scaleOffset = scaleOffset;
-            batch.invScale = node.invScale;
-            batch.lodFade = node.lodFade;
+            batch = key;
             haveBatch = true;
             batchCount = 0;
         }
