@@ -615,10 +615,9 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
     for (int i = 0; i < count && stages != nullptr; ++i)
     {
         const Facetry::TextureBinding& binding = record->bindings[i];
-        Facetry::shaderprops::PropertyLocation location;
-        const Facetry::TexEnv* env = Facetry::shaderprops::GetTexEnv(props, binding.texName, kTexDimAny, location);
         TexEnvData data;
-        env->PrepareData(binding.texName.index, binding.matrixName, props, &data);
+        Facetry::GetTexEnvForBinding(binding, props)
+            ->PrepareData(binding.texName.index, binding.matrixName, props, &data);
         std::memcpy(&stages[i], &data, sizeof(data));
     }
     auto* colors = static_cast<float*>(Stream().GetWriteDataPointer(16 * count, 4));
