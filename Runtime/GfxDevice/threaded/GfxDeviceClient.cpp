@@ -262,6 +262,13 @@ void GfxDeviceClient::SetMaxBufferedFrames(int frames)
 void GfxDeviceClient::Clear(uint32_t clearFlags, const float* color, float depth, int stencil)
 {
     FlushDeferredDraws();
+    if (m_UsesRenderSurfaceTracking)
+    {
+        if ((clearFlags & kGfxClearColor) != 0)
+            SetActiveColorLoadState(kSurfaceLoadCleared);
+        if ((clearFlags & (kGfxClearDepth | kGfxClearStencil)) != 0)
+            SetLoadState(m_ActiveDepthSurface, kSurfaceLoadCleared);
+    }
     if (!m_Serialize)
         return m_RealDevice->Clear(clearFlags, color, depth, stencil);
     GfxCmdClear block{clearFlags, {color[0], color[1], color[2], color[3]}, depth, stencil};
@@ -1299,6 +1306,7 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID texture,
     record->height = height;
     record->samples = samples;
     record->flags = createFlags;
+    record->depthFormat = depthFormat;
     if (!m_Serialize)
     {
         record->internalHandle = m_RealDevice->CreateRenderDepthSurface(texture, width, height, samples, dimension,
@@ -1345,15 +1353,36 @@ void GfxDeviceClient::SetRenderTargets(int count, RenderSurfaceHandle* colorHand
 {
     FlushDeferredDraws();
     count = std::clamp(count, 0, 4);
+    if (m_UsesRenderSurfaceTracking)
+    {
+        // Targets that are not bound again keep what they hold.
+        for (int i = 0; i < 4; ++i)
+            if (!(i < count && colorHandles[i] == m_ActiveColorSurfaces[i]))
+                LeaveTarget(m_ActiveColorSurfaces[i]);
+        if (depthHandle != m_ActiveDepthSurface)
+            LeaveTarget(m_ActiveDepthSurface);
+    }
     for (int i = 0; i < 4; ++i)
         m_ActiveColorSurfaces[i] = i < count ? colorHandles[i] : RenderSurfaceHandle();
     m_ActiveDepthSurface = depthHandle;
+    const RenderSurfaceBase* color0 = m_ActiveColorSurfaces[0].object;
+    const RenderSurfaceBase* depth = m_ActiveDepthSurface.object;
+    if (color0 != nullptr && !color0->backBuffer && depth != nullptr &&
+        (depth->width != color0->width || depth->height != color0->height))
+        ErrorString("Dimensions of color surface does not match dimensions of depth surface");
     if (!m_Serialize)
     {
+        // A null record, or one without a real surface, is the back buffer.
+        const auto realOrBackBuffer = [this](RenderSurfaceHandle handle, RenderSurfaceHandle backBuffer) {
+            const RenderSurfaceHandle real = Real(handle);
+            return real.IsValid() ? real : backBuffer;
+        };
         RenderSurfaceHandle real[4];
         for (int i = 0; i < count; ++i)
-            real[i] = Real(colorHandles[i]);
-        return m_RealDevice->SetRenderTargets(count, real, Real(depthHandle), mipLevel, face, flags);
+            real[i] = realOrBackBuffer(colorHandles[i], m_RealDevice->GetBackBufferColorSurface());
+        return m_RealDevice->SetRenderTargets(
+            count, real, realOrBackBuffer(depthHandle, m_RealDevice->GetBackBufferDepthSurface()), mipLevel, face,
+            flags);
     }
     WriteCommand(Stream(), flags != 0 ? kGfxCmd_SetRenderTargetsWithFlags : kGfxCmd_SetRenderTargets);
     for (int i = 0; i < 4; ++i)
@@ -1379,6 +1408,7 @@ void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& surface)
 {
     if (!surface.IsValid())
         return;
+    SetLoadState(surface, kSurfaceLoadNothing);
     if (!m_Serialize)
     {
         RenderSurfaceHandle real = Real(surface);
@@ -1405,6 +1435,43 @@ RenderSurfaceHandle GfxDeviceClient::GetActiveRenderColorSurface(int index)
 RenderSurfaceHandle GfxDeviceClient::GetActiveRenderDepthSurface()
 {
     return m_ActiveDepthSurface;
+}
+
+void GfxDeviceClient::SetLoadState(RenderSurfaceHandle surface, int32_t state)
+{
+    if (surface.IsValid())
+        static_cast<ClientRenderSurface*>(surface.object)->loadState = state;
+}
+
+void GfxDeviceClient::SetActiveColorLoadState(int32_t state)
+{
+    for (RenderSurfaceHandle& active : m_ActiveColorSurfaces)
+        SetLoadState(active, state);
+}
+
+void GfxDeviceClient::LeaveTarget(RenderSurfaceHandle surface)
+{
+    if (surface.IsValid() && static_cast<ClientRenderSurface*>(surface.object)->loadState != kSurfaceLoadNothing)
+        SetLoadState(surface, kSurfaceLoadLeft);
+}
+
+void GfxDeviceClient::IgnoreNextUnresolveOnCurrentRenderTarget()
+{
+    SetActiveColorLoadState(kSurfaceLoadNothing);
+    SetLoadState(m_ActiveDepthSurface, kSurfaceLoadNothing);
+}
+
+void GfxDeviceClient::IgnoreNextUnresolveOnRS(RenderSurfaceHandle surface)
+{
+    SetLoadState(surface, kSurfaceLoadNothing);
+}
+
+void GfxDeviceClient::BeforeDrawCall(bool)
+{
+    if (!m_UsesRenderSurfaceTracking)
+        return;
+    SetActiveColorLoadState(kSurfaceLoadDrawn);
+    SetLoadState(m_ActiveDepthSurface, kSurfaceLoadDrawn);
 }
 
 bool GfxDeviceClient::IsRenderTargetConfigValid(uint32_t width, uint32_t height, RenderTextureFormat colorFormat,
@@ -1689,6 +1756,7 @@ void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type)
 
 void GfxDeviceClient::ImmediateEnd()
 {
+    BeforeDrawCall(true);
     if (!m_Serialize)
         return m_RealDevice->ImmediateEnd();
     SyncBuiltinValues();

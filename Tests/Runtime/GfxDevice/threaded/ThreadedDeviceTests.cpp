@@ -269,6 +269,241 @@ TEST_F(ThreadedCommandStreamTest, LargeTextureDataIsStreamedThroughTheSmallRing)
     EXPECT_EQ(m_Recording.uploads[0], pixels);
 }
 
+// --- render surfaces and targets ---
+
+namespace
+{
+// The recording device with surfaces of its own and a back buffer, keeping
+// the real handles of the last targets it was given.
+class TargetRecordingDevice : public UploadRecordingDevice
+{
+public:
+    TargetRecordingDevice()
+    {
+        SetBackBufferColorSurface(&backColor);
+        SetBackBufferDepthSurface(&backDepth);
+    }
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int width, int height, int, int, TextureDimension,
+                                                 RenderTextureFormat, uint32_t) override
+    {
+        return Make(width, height);
+    }
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int width, int height, int, TextureDimension,
+                                                 DepthBufferFormat, uint32_t) override
+    {
+        return Make(width, height);
+    }
+    void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int, CubemapFace) override
+    {
+        boundCount = count;
+        for (int i = 0; i < 4; ++i)
+            bound[i] = i < count ? colors[i] : RenderSurfaceHandle();
+        boundDepth = depth;
+    }
+    RenderSurfaceHandle Make(int width, int height)
+    {
+        surfaces.push_back(std::make_unique<RenderSurfaceBase>());
+        surfaces.back()->width = width;
+        surfaces.back()->height = height;
+        return RenderSurfaceHandle(surfaces.back().get());
+    }
+    RenderSurfaceBase backColor, backDepth;
+    std::vector<std::unique_ptr<RenderSurfaceBase>> surfaces;
+    int boundCount = -1;
+    RenderSurfaceHandle bound[4];
+    RenderSurfaceHandle boundDepth;
+};
+
+RenderSurfaceHandle MakeColor(GfxDevice& device, int width, int height)
+{
+    return device.CreateRenderColorSurface(0, width, height, 1, 0, kTexDim2D, kRTFormatARGB32, 0);
+}
+
+RenderSurfaceHandle MakeDepth(GfxDevice& device, int width, int height)
+{
+    return device.CreateRenderDepthSurface(0, width, height, 1, kTexDim2D, kDepthFormat24, 0);
+}
+
+int32_t LoadState(RenderSurfaceHandle surface)
+{
+    return static_cast<ClientRenderSurface*>(surface.object)->loadState;
+}
+
+// A client over the target-recording device: threaded (its worker on a
+// thread of its own), or direct.
+struct TargetClient
+{
+    explicit TargetClient(bool threaded) : client(threaded, 1u << 16)
+    {
+        EXPECT_EQ(client.StartWorker(&device, threaded), &device);
+        client.SetRealGfxDevice(&device);
+    }
+    ~TargetClient() { client.FinishRendering(); }
+    TargetRecordingDevice device;
+    GfxDeviceClient client;
+};
+} // namespace
+
+TEST(ThreadedClientTargets, ColourAndDepthOfDifferentSizesAreReportedAndBoundAnyway)
+{
+    for (const bool threaded : {false, true})
+    {
+        TargetClient t(threaded);
+        GfxDeviceClient& client = t.client;
+        const RenderSurfaceHandle color = MakeColor(client, 64, 64);
+        const struct
+        {
+            const char* what;
+            RenderSurfaceHandle color;
+            RenderSurfaceHandle depth;
+            bool reported;
+        } cases[] = {
+            {"same size", color, MakeDepth(client, 64, 64), false},
+            {"other height", color, MakeDepth(client, 64, 32), true},
+            {"other width", color, MakeDepth(client, 16, 64), true},
+            {"no depth", color, RenderSurfaceHandle(), false},
+            {"back-buffer colour", client.GetBackBufferColorSurface(), MakeDepth(client, 8, 8), false},
+            {"no colour", RenderSurfaceHandle(), MakeDepth(client, 8, 8), false},
+        };
+        for (const auto& c : cases)
+        {
+            ScopedLogCapture log;
+            RenderSurfaceHandle colors[1] = {c.color};
+            client.SetRenderTargets(1, colors, c.depth, 0, kCubeFaceUnknown);
+            client.FinishRendering();
+            EXPECT_EQ(log.Count("Dimensions of color surface does not match dimensions of depth surface"),
+                      c.reported ? 1 : 0)
+                << c.what << (threaded ? " threaded" : " direct");
+            EXPECT_EQ(client.GetActiveRenderColorSurface(0), c.color) << c.what;
+            EXPECT_EQ(client.GetActiveRenderDepthSurface(), c.depth) << c.what;
+            EXPECT_EQ(t.device.boundCount, 1) << c.what;
+        }
+    }
+}
+
+TEST(ThreadedClientTargets, FewerTargetsLeaveTheOtherSlotsEmpty)
+{
+    TargetClient t(true);
+    GfxDeviceClient& client = t.client;
+    RenderSurfaceHandle colors[4] = {MakeColor(client, 4, 4), MakeColor(client, 4, 4), MakeColor(client, 4, 4),
+                                     MakeColor(client, 4, 4)};
+    client.SetRenderTargets(4, colors, RenderSurfaceHandle(), 0, kCubeFaceUnknown);
+    EXPECT_EQ(client.GetActiveRenderColorSurface(3), colors[3]);
+    client.SetRenderTargets(1, colors, RenderSurfaceHandle(), 0, kCubeFaceUnknown);
+    EXPECT_EQ(client.GetActiveRenderColorSurface(0), colors[0]);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_FALSE(client.GetActiveRenderColorSurface(i).IsValid()) << i;
+    client.FinishRendering();
+    EXPECT_EQ(t.device.boundCount, 1);
+    EXPECT_EQ(t.device.bound[0].object, t.device.surfaces[0].get());
+}
+
+// Directly, a null record and the back-buffer records bind the real back
+// buffer; a created record binds its real surface.
+TEST(ThreadedClientTargets, DirectTargetsAreTheRealSurfacesOrTheRealBackBuffer)
+{
+    TargetClient t(false);
+    GfxDeviceClient& client = t.client;
+    const RenderSurfaceHandle backColor(&t.device.backColor), backDepth(&t.device.backDepth);
+    const RenderSurfaceHandle color = MakeColor(client, 8, 8), depth = MakeDepth(client, 8, 8);
+    const RenderSurfaceHandle realColor(t.device.surfaces[0].get()), realDepth(t.device.surfaces[1].get());
+    const struct
+    {
+        const char* what;
+        RenderSurfaceHandle color, depth, expectedColor, expectedDepth;
+    } cases[] = {
+        {"null records", RenderSurfaceHandle(), RenderSurfaceHandle(), backColor, backDepth},
+        {"back-buffer records", client.GetBackBufferColorSurface(), client.GetBackBufferDepthSurface(), backColor,
+         backDepth},
+        {"created records", color, depth, realColor, realDepth},
+    };
+    for (const auto& c : cases)
+    {
+        RenderSurfaceHandle colors[1] = {c.color};
+        client.SetRenderTargets(1, colors, c.depth, 0, kCubeFaceUnknown);
+        EXPECT_EQ(t.device.bound[0], c.expectedColor) << c.what;
+        EXPECT_EQ(t.device.boundDepth, c.expectedDepth) << c.what;
+    }
+}
+
+TEST(ThreadedClientTargets, DepthRecordsKeepTheirFormat)
+{
+    TargetClient t(true);
+    const RenderSurfaceHandle depth = MakeDepth(t.client, 8, 8);
+    EXPECT_EQ(static_cast<ClientRenderSurface*>(depth.object)->depthFormat, kDepthFormat24);
+    EXPECT_EQ(static_cast<ClientRenderSurface*>(MakeColor(t.client, 8, 8).object)->depthFormat, kDepthFormatNone);
+}
+
+TEST(ThreadedClientTargets, LoadStatesFollowClearsDrawsAndTargetChanges)
+{
+    for (const bool threaded : {false, true})
+    {
+        TargetClient t(threaded);
+        GfxDeviceClient& client = t.client;
+        client.SetUsesRenderSurfaceTracking(true);
+        const float black[4] = {0, 0, 0, 1};
+        RenderSurfaceHandle a = MakeColor(client, 8, 8), b = MakeColor(client, 8, 8);
+        RenderSurfaceHandle depth = MakeDepth(client, 8, 8);
+        EXPECT_EQ(LoadState(a), kSurfaceLoadNothing);
+
+        client.SetRenderTargets(1, &a, depth, 0, kCubeFaceUnknown);
+        client.Clear(kGfxClearColor, black, 1, 0);
+        EXPECT_EQ(LoadState(a), kSurfaceLoadCleared);
+        EXPECT_EQ(LoadState(depth), kSurfaceLoadNothing);
+        client.Clear(kGfxClearStencil, black, 1, 0);
+        EXPECT_EQ(LoadState(depth), kSurfaceLoadCleared);
+
+        // Binding a again keeps its state; leaving it for b marks it left,
+        // while the depth bound again keeps its own.
+        client.SetRenderTargets(1, &a, depth, 0, kCubeFaceUnknown);
+        EXPECT_EQ(LoadState(a), kSurfaceLoadCleared);
+        client.SetRenderTargets(1, &b, depth, 0, kCubeFaceUnknown);
+        EXPECT_EQ(LoadState(a), kSurfaceLoadLeft);
+        EXPECT_EQ(LoadState(b), kSurfaceLoadNothing);
+        EXPECT_EQ(LoadState(depth), kSurfaceLoadCleared);
+
+        client.BeforeDrawCall(false);
+        EXPECT_EQ(LoadState(b), kSurfaceLoadDrawn);
+        EXPECT_EQ(LoadState(depth), kSurfaceLoadDrawn);
+        client.DiscardContents(a);
+        EXPECT_EQ(LoadState(a), kSurfaceLoadNothing);
+
+        client.IgnoreNextUnresolveOnCurrentRenderTarget();
+        EXPECT_EQ(LoadState(b), kSurfaceLoadNothing);
+        EXPECT_EQ(LoadState(depth), kSurfaceLoadNothing);
+
+        // An immediate-mode draw is a draw too.
+        client.ImmediateBegin(kPrimitiveTriangles);
+        client.ImmediateVertex(0, 0, 0);
+        client.ImmediateEnd();
+        EXPECT_EQ(LoadState(b), kSurfaceLoadDrawn);
+        client.IgnoreNextUnresolveOnRS(depth);
+        EXPECT_EQ(LoadState(depth), kSurfaceLoadNothing);
+        EXPECT_EQ(LoadState(b), kSurfaceLoadDrawn);
+        client.IgnoreNextUnresolveOnRS(RenderSurfaceHandle());
+
+        // A surface left with nothing pending stays so; the depth dropped
+        // with contents is left.
+        client.BeforeDrawCall(false);
+        client.IgnoreNextUnresolveOnRS(b);
+        client.SetRenderTargets(1, &a, RenderSurfaceHandle(), 0, kCubeFaceUnknown);
+        EXPECT_EQ(LoadState(b), kSurfaceLoadNothing);
+        EXPECT_EQ(LoadState(depth), kSurfaceLoadLeft);
+
+        // Without tracking, clears, draws and target changes leave the
+        // states alone.
+        client.SetUsesRenderSurfaceTracking(false);
+        client.Clear(kGfxClearAll, black, 1, 0);
+        client.BeforeDrawCall(false);
+        EXPECT_EQ(LoadState(a), kSurfaceLoadNothing);
+        client.SetUsesRenderSurfaceTracking(true);
+        client.Clear(kGfxClearColor, black, 1, 0);
+        client.SetUsesRenderSurfaceTracking(false);
+        client.SetRenderTargets(1, &b, RenderSurfaceHandle(), 0, kCubeFaceUnknown);
+        EXPECT_EQ(LoadState(a), kSurfaceLoadCleared) << (threaded ? "threaded" : "direct");
+    }
+}
+
 TEST(ThreadedWorkerDamageTest, UnknownCommandStopsTheReplayWithAMessage)
 {
     ScopedLogCapture log;
