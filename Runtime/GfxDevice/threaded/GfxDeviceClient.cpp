@@ -564,8 +564,21 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const 
                                                                const Facetry::PropertySheet* props,
                                                                bool hasVertexColorOrLighting, bool usesAddSpecular)
 {
-    if (count < 0)
+    // Refused stages leave nothing made and nothing written.
+    if (count < 0 || count > gGraphicsCaps.maxTexUnits || (count > 0 && texEnvs == nullptr))
         return TextureCombinersHandle();
+    for (int i = 0; i < count; ++i)
+        if (!m_RealDevice->IsCombineModeSupported(texEnvs[i].combColor))
+            return TextureCombinersHandle();
+    for (int i = 0; i < count; ++i)
+    {
+        TextureDimension dimension = kTexDimUnknown;
+        TexGenMode texGen = kTexGenUnknown;
+        if (props != nullptr || texEnvs[i].texName.IsBuiltin())
+            Facetry::shaderprops::GetTexEnvInfo(props, texEnvs[i].texName, dimension, texGen);
+        if (!Facetry::IsTexEnvSupported(texEnvs[i].texName, dimension, texGen))
+            return TextureCombinersHandle();
+    }
     ClientTextureCombiners* record = new ClientTextureCombiners;
     record->count = count;
     record->bindings = new Facetry::TextureBinding[static_cast<size_t>(std::max(count, 1))];
@@ -607,6 +620,21 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
     ClientTextureCombiners* record = static_cast<ClientTextureCombiners*>(textureCombiners.object);
     if (record == nullptr)
         return;
+    for (int i = 0; i < record->count; ++i)
+    {
+        const Facetry::FastPropertyName name = record->bindings[i].texName;
+        Facetry::shaderprops::PropertyLocation location;
+        UpdateTexGenMasks(i, props != nullptr || name.IsBuiltin()
+                                 ? Facetry::shaderprops::GetTexEnv(props, name, kTexDimAny, location)->GetTexGen()
+                                 : kTexGenNone);
+    }
+    // Units past the stages generate nothing.
+    if (record->count >= 0 && record->count <= 31)
+    {
+        const uint32_t kept = (1u << record->count) - 1u;
+        m_TexGenPositionMask &= kept;
+        m_TexGenNormalMask &= kept;
+    }
     if (!m_Serialize)
         return m_RealDevice->SetTextureCombiners(record->internalHandle, props);
     // The stages' values are not noted as patches: a list could not
@@ -670,19 +698,22 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, TextureDimension dimen
     Stream().WriteSubmitData();
 }
 
+void GfxDeviceClient::UpdateTexGenMasks(int unit, TexGenMode texGen)
+{
+    if (unit < 0 || unit >= 32)
+        return;
+    // Modes 2 and 3 generate from the position, 1, 4 and 5 from the normal.
+    const uint32_t bit = 1u << unit;
+    const bool position = texGen == 2 || texGen == 3;
+    const bool normal = texGen == 1 || texGen == 4 || texGen == 5;
+    m_TexGenPositionMask = position ? (m_TexGenPositionMask | bit) : (m_TexGenPositionMask & ~bit);
+    m_TexGenNormalMask = normal ? (m_TexGenNormalMask | bit) : (m_TexGenNormalMask & ~bit);
+}
+
 void GfxDeviceClient::SetTextureTransform(int unit, TextureDimension dimension, TexGenMode texGen, bool identity,
                                           const float* matrix)
 {
-    if (unit >= 0 && unit < 32)
-    {
-        // Modes 2 and 3 generate from the position, 1, 4 and 5 from the
-        // normal.
-        const uint32_t bit = 1u << unit;
-        const bool position = texGen == 2 || texGen == 3;
-        const bool normal = texGen == 1 || texGen == 4 || texGen == 5;
-        m_TexGenPositionMask = position ? (m_TexGenPositionMask | bit) : (m_TexGenPositionMask & ~bit);
-        m_TexGenNormalMask = normal ? (m_TexGenNormalMask | bit) : (m_TexGenNormalMask & ~bit);
-    }
+    UpdateTexGenMasks(unit, texGen);
     if (!m_Serialize)
         return m_RealDevice->SetTextureTransform(unit, dimension, texGen, identity, matrix);
     GfxCmdSetTextureTransform block{unit, dimension, texGen, identity ? 1 : 0, {}};

@@ -404,6 +404,8 @@ private:
     };
     BatchRoute GetBatchRoute() const;
     RenderSurfaceHandle Real(RenderSurfaceHandle handle) const;
+    // The tex-gen bits of one texture unit (units of 32 and above have none).
+    void UpdateTexGenMasks(int unit, TexGenMode texGen);
     // The load state of the client's surface records (a null handle: none).
     static void SetLoadState(RenderSurfaceHandle surface, int32_t state);
     void SetActiveColorLoadState(int32_t state);

@@ -307,6 +307,8 @@ public:
         surfaces.back()->height = height;
         return RenderSurfaceHandle(surfaces.back().get());
     }
+    bool IsCombineModeSupported(uint32_t combiner) override { return combiner != refusedCombiner; }
+    uint32_t refusedCombiner = 0xFFFFFFFFu;
     RenderSurfaceBase backColor, backDepth;
     std::vector<std::unique_ptr<RenderSurfaceBase>> surfaces;
     int boundCount = -1;
@@ -502,6 +504,106 @@ TEST(ThreadedClientTargets, LoadStatesFollowClearsDrawsAndTargetChanges)
         client.SetRenderTargets(1, &b, RenderSurfaceHandle(), 0, kCubeFaceUnknown);
         EXPECT_EQ(LoadState(a), kSurfaceLoadCleared) << (threaded ? "threaded" : "direct");
     }
+}
+
+// --- texture combiners ---
+
+namespace
+{
+// A texture environment of the global sheet, bound to a texture of the
+// given dimension and generating coordinates by texGen.
+Facetry::FastPropertyName CombinerTexture(const char* name, TextureDimension dimension, TexGenMode texGen)
+{
+    if (Facetry::g_GlobalProperties == nullptr)
+        Facetry::InitFacetry();
+    const Facetry::FastPropertyName property(name);
+    Facetry::TexEnv* env = Facetry::g_GlobalProperties->GetOrCreateTextureProperty(property).texEnv;
+    env->SetTextureInfo(1, dimension, nullptr, nullptr);
+    env->SetTexGen(texGen);
+    return property;
+}
+
+std::vector<Facetry::TextureBinding> Stages(int count, Facetry::FastPropertyName texture, uint32_t combine = 1)
+{
+    std::vector<Facetry::TextureBinding> stages(static_cast<size_t>(count));
+    for (Facetry::TextureBinding& stage : stages)
+    {
+        stage.texName = texture;
+        stage.combColor = combine;
+    }
+    return stages;
+}
+} // namespace
+
+TEST(ThreadedClientCombiners, StagesTheDeviceCannotTakeMakeAndWriteNothing)
+{
+    const GraphicsCaps saved = gGraphicsCaps;
+    gGraphicsCaps.maxTexUnits = 4;
+    gGraphicsCaps.has3DTexture = false;
+    const Facetry::FastPropertyName flat = CombinerTexture("_CombinerFlat", kTexDim2D, kTexGenNone);
+    const Facetry::FastPropertyName volume = CombinerTexture("_CombinerVolume", kTexDim3D, kTexGenNone);
+    const struct
+    {
+        const char* what;
+        std::vector<Facetry::TextureBinding> stages;
+        bool with3D;
+        bool made;
+    } cases[] = {
+        {"as many stages as units", Stages(4, flat), false, true},
+        {"more stages than units", Stages(5, flat), false, false},
+        {"a refused combine mode", Stages(2, flat, 77), false, false},
+        {"a 3D texture without 3D support", Stages(1, volume), false, false},
+        {"a 3D texture with 3D support", Stages(1, volume), true, true},
+    };
+    for (const bool threaded : {false, true})
+        for (const auto& c : cases)
+        {
+            gGraphicsCaps.has3DTexture = c.with3D;
+            TargetClient t(threaded);
+            t.device.refusedCombiner = 77;
+            TextureCombinersHandle handle = t.client.CreateTextureCombiners(
+                static_cast<int>(c.stages.size()), c.stages.data(), Facetry::g_GlobalProperties, false, false);
+            t.client.FinishRendering();
+            EXPECT_EQ(handle.IsValid(), c.made) << c.what << (threaded ? " threaded" : " direct");
+            EXPECT_EQ(t.device.combinersMade, c.made ? 1 : 0) << c.what << (threaded ? " threaded" : " direct");
+            t.client.DeleteTextureCombiners(handle);
+            EXPECT_FALSE(handle.IsValid());
+        }
+    gGraphicsCaps = saved;
+}
+
+TEST(ThreadedClientCombiners, SettingCombinersTakesEachStagesTexGenAndClearsTheUnitsPastThem)
+{
+    const GraphicsCaps saved = gGraphicsCaps;
+    gGraphicsCaps.maxTexUnits = 4;
+    const Facetry::FastPropertyName plain = CombinerTexture("_CombinerPlain", kTexDim2D, kTexGenNone);
+    const Facetry::FastPropertyName sphere = CombinerTexture("_CombinerSphere", kTexDim2D, static_cast<TexGenMode>(1));
+    const Facetry::FastPropertyName eye = CombinerTexture("_CombinerEye", kTexDim2D, static_cast<TexGenMode>(3));
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (const bool threaded : {false, true})
+    {
+        TargetClient t(threaded);
+        GfxDeviceClient& client = t.client;
+        std::vector<Facetry::TextureBinding> stages = Stages(3, plain);
+        stages[1].texName = eye;
+        stages[2].texName = sphere;
+        TextureCombinersHandle handle =
+            client.CreateTextureCombiners(3, stages.data(), Facetry::g_GlobalProperties, false, false);
+        ASSERT_TRUE(handle.IsValid());
+        client.SetTextureTransform(0, kTexDim2D, static_cast<TexGenMode>(2), true, identity);
+        client.SetTextureTransform(3, kTexDim2D, static_cast<TexGenMode>(2), true, identity);
+        client.SetTextureTransform(31, kTexDim2D, static_cast<TexGenMode>(4), true, identity);
+        client.SetTextureCombiners(handle, Facetry::g_GlobalProperties);
+        const char* path = threaded ? "threaded" : "direct";
+        EXPECT_FALSE(client.IsPositionRequiredForTexGen(0)) << path;
+        EXPECT_TRUE(client.IsPositionRequiredForTexGen(1)) << path;
+        EXPECT_FALSE(client.IsNormalRequiredForTexGen(1)) << path;
+        EXPECT_TRUE(client.IsNormalRequiredForTexGen(2)) << path;
+        EXPECT_FALSE(client.IsPositionRequiredForTexGen(3)) << path;
+        EXPECT_FALSE(client.IsNormalRequiredForTexGen(31)) << path;
+        client.DeleteTextureCombiners(handle);
+    }
+    gGraphicsCaps = saved;
 }
 
 TEST(ThreadedWorkerDamageTest, UnknownCommandStopsTheReplayWithAMessage)
