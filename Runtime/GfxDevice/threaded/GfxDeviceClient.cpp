@@ -1307,13 +1307,10 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID texture,
                                                               int depth, TextureDimension dimension,
                                                               RenderTextureFormat format, uint32_t createFlags)
 {
+    // The record carries the size only: the real surface holds the rest.
     ClientRenderSurface* record = new ClientRenderSurface;
-    record->textureID = texture;
     record->width = width;
     record->height = height;
-    record->samples = samples;
-    record->flags = createFlags;
-    record->colorSurface = true;
     if (!m_Serialize)
     {
         record->internalHandle = m_RealDevice->CreateRenderColorSurface(texture, width, height, samples, depth,
@@ -1332,11 +1329,8 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID texture,
                                                               uint32_t createFlags)
 {
     ClientRenderSurface* record = new ClientRenderSurface;
-    record->textureID = texture;
     record->width = width;
     record->height = height;
-    record->samples = samples;
-    record->flags = createFlags;
     record->depthFormat = depthFormat;
     if (!m_Serialize)
     {
@@ -1513,8 +1507,6 @@ bool GfxDeviceClient::IsRenderTargetConfigValid(uint32_t width, uint32_t height,
 
 void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepFlags)
 {
-    if (surface.IsValid())
-        surface.object->flags = (surface.object->flags & keepFlags) | (flags & ~keepFlags);
     if (!m_Serialize)
         return m_RealDevice->SetSurfaceFlags(Real(surface), flags, keepFlags);
     WriteCommand(Stream(), kGfxCmd_SetSurfaceFlags);

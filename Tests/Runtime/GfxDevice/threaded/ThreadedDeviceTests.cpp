@@ -428,12 +428,37 @@ TEST(ThreadedClientTargets, DirectTargetsAreTheRealSurfacesOrTheRealBackBuffer)
     }
 }
 
-TEST(ThreadedClientTargets, DepthRecordsKeepTheirFormat)
+// A record holds its size, one sample, no flags and (for depth) its format;
+// the real surface holds the rest.
+TEST(ThreadedClientTargets, RecordsHoldTheirSizeAndDepthFormat)
 {
-    TargetClient t(true);
-    const RenderSurfaceHandle depth = MakeDepth(t.client, 8, 8);
-    EXPECT_EQ(static_cast<ClientRenderSurface*>(depth.object)->depthFormat, kDepthFormat24);
-    EXPECT_EQ(static_cast<ClientRenderSurface*>(MakeColor(t.client, 8, 8).object)->depthFormat, kDepthFormatNone);
+    for (const bool threaded : {false, true})
+    {
+        TargetClient t(threaded);
+        const RenderSurfaceHandle handles[2] = {
+            t.client.CreateRenderColorSurface(5, 16, 8, 4, 0, kTexDim2D, kRTFormatARGB32, kSurfaceCreateMipmap),
+            t.client.CreateRenderDepthSurface(5, 16, 8, 4, kTexDim2D, kDepthFormat24, kSurfaceCreateShadowmap)};
+        for (const RenderSurfaceHandle& handle : handles)
+        {
+            const auto& record = *static_cast<ClientRenderSurface*>(handle.object);
+            EXPECT_EQ(record.width, 16);
+            EXPECT_EQ(record.height, 8);
+            EXPECT_EQ(record.samples, 1);
+            EXPECT_EQ(record.flags, 0u);
+            EXPECT_FALSE(record.colorSurface);
+            EXPECT_FALSE(record.backBuffer);
+            EXPECT_EQ(record.loadState, kSurfaceLoadNothing);
+        }
+        EXPECT_EQ(static_cast<ClientRenderSurface*>(handles[0].object)->depthFormat, kDepthFormatNone);
+        EXPECT_EQ(static_cast<ClientRenderSurface*>(handles[1].object)->depthFormat, kDepthFormat24);
+        t.client.SetSurfaceFlags(handles[0], 8, 0);
+        EXPECT_EQ(handles[0].object->flags, 0u);
+        for (RenderSurfaceHandle handle : handles)
+        {
+            t.client.DestroyRenderSurface(handle);
+            EXPECT_FALSE(handle.IsValid());
+        }
+    }
 }
 
 TEST(ThreadedClientTargets, LoadStatesFollowClearsDrawsAndTargetChanges)
