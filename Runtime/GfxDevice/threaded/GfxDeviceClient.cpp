@@ -769,14 +769,24 @@ void GfxDeviceClient::SetShadersMainThread(Facetry::SubProgram* subPrograms[kSha
     GpuProgram* programs[kShaderTypeCount] = {};
     const GpuProgramParameters* params[kShaderTypeCount] = {};
     int32_t sizes[kShaderTypeCount] = {};
-    int paramsIndex = 0;
-    if (m_Renderer == kGfxRendererOpenGLES20 || m_Renderer == kGfxRendererOpenGLES20Mobile ||
-        m_Renderer == kGfxRendererOpenGLES30)
-        paramsIndex = std::clamp(static_cast<int>(m_FogParams.mode), 0, kFogModeCount - 1);
+    // The parameter set of the fog mode in force (an unknown mode takes the
+    // fog-free one). Directly, only the OpenGL family keeps a set per fog
+    // mode; other devices patch fog into the program itself.
+    const int fogMode = m_FogParams.mode;
+    int paramsIndex = std::clamp(fogMode, 0, kFogModeCount - 1);
+    if (!m_Serialize)
+    {
+        const GfxDeviceRenderer real = m_RealDevice->GetRenderer();
+        const bool setPerFogMode = real == 0 || real == kGfxRendererOpenGLES20 ||
+                                   real == kGfxRendererOpenGLES20Mobile || real == kGfxRendererOpenGLES30;
+        paramsIndex = setPerFogMode ? std::clamp(static_cast<int>(m_RealDevice->GetFogParams().mode), 0,
+                                                 kFogModeCount - 1)
+                                    : 0;
+    }
+    std::fill(std::begin(m_CurrentContext->shadersActive), std::end(m_CurrentContext->shadersActive), false);
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
     {
         Facetry::SubProgram* sub = subPrograms[stage];
-        m_CurrentContext->shadersActive[stage] = sub != nullptr;
         if (sub == nullptr)
             continue;
         GpuProgramParameters& set = sub->GetParams(paramsIndex);
@@ -786,25 +796,26 @@ void GfxDeviceClient::SetShadersMainThread(Facetry::SubProgram* subPrograms[kSha
             {
                 WriteCommand(*m_CommandQueue, kGfxCmd_CreateShaderParameters);
                 WritePointer(*m_CommandQueue, sub);
-                Write<int32_t>(*m_CommandQueue, paramsIndex);
+                Write<int32_t>(*m_CommandQueue, m_Serialize ? fogMode : paramsIndex);
                 m_CommandQueue->WriteSubmitData();
                 WaitForWorkerSignal();
             }
             else
-                m_RealDevice->CreateShaderParameters(sub, static_cast<FogMode>(paramsIndex));
+                m_RealDevice->CreateShaderParameters(sub, static_cast<FogMode>(m_Serialize ? fogMode : paramsIndex));
+            set.MakeReady();
         }
         programs[stage] = sub->GetGpuProgram();
         params[stage] = &set;
         sizes[stage] = set.GetValuesSize();
+        // A program answers for its own stage; one GLSL program carries the
+        // vertex and fragment stages together.
+        const int type = programs[stage] != nullptr ? programs[stage]->GetImplType() : kGpuProgramUnknown;
+        if (type == stage)
+            m_CurrentContext->shadersActive[stage] = true;
+        if (type == kGpuProgramGLSL)
+            m_CurrentContext->shadersActive[kShaderVertex] = m_CurrentContext->shadersActive[kShaderFragment] = true;
     }
-    // One GLSL program carries every stage from the vertex slot, and the
-    // real device then answers every stage as active: the pass leaves the
-    // fixed-function combiners alone only when asked the same here (setting
-    // them unbinds the program).
-    const GpuProgram* vertex = programs[kShaderVertex];
-    if (vertex != nullptr && vertex->GetImplType() == kGpuProgramGLSL)
-        for (bool& active : m_CurrentContext->shadersActive)
-            active = true;
+    m_CurrentContext->hasSetShaders = true;
     if (!m_Serialize)
     {
         uint8_t* owned[kShaderTypeCount] = {};
@@ -817,15 +828,15 @@ void GfxDeviceClient::SetShadersMainThread(Facetry::SubProgram* subPrograms[kSha
                                                                                  nullptr, nullptr);
                 buffers[stage] = owned[stage];
             }
-        m_RealDevice->SetShadersThreadable(nullptr, programs, params, buffers);
+        const Facetry::SubProgram* vertexSub = subPrograms[kShaderVertex];
+        m_RealDevice->SetShadersThreadable(vertexSub != nullptr ? &vertexSub->GetChannels() : nullptr, programs,
+                                           params, buffers);
         for (uint8_t* buffer : owned)
             delete[] buffer;
         return;
     }
     SyncBuiltinValues();
     const bool recording = m_RecordingDepth > 0;
-    if (recording)
-        m_CurrentContext->hasSetShaders = true;
     WriteCommand(Stream(), kGfxCmd_SetShaders);
     for (GpuProgram* program : programs)
         WritePointer(Stream(), program);

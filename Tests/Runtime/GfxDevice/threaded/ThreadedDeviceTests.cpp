@@ -309,6 +309,21 @@ public:
     }
     bool IsCombineModeSupported(uint32_t combiner) override { return combiner != refusedCombiner; }
     uint32_t refusedCombiner = 0xFFFFFFFFu;
+    // "!!TYPE<n>" makes a program of kind n; other texts as the base.
+    GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output) override
+    {
+        if (source.compare(0, 6, "!!TYPE") == 0)
+            return new KindProgram(std::stoi(source.substr(6)));
+        return UploadRecordingDevice::CreateGpuProgram(source, output);
+    }
+    void CreateShaderParameters(Facetry::SubProgram*, FogMode fog) override { parameterFogModes.push_back(fog); }
+    void SetRenderer(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
+    struct KindProgram : GpuProgram
+    {
+        explicit KindProgram(int kind) { m_ImplType = kind; }
+        void ApplyGpuProgram(const GpuProgramParameters&, const unsigned char*) override {}
+    };
+    std::vector<int> parameterFogModes;
     RenderSurfaceBase backColor, backDepth;
     std::vector<std::unique_ptr<RenderSurfaceBase>> surfaces;
     int boundCount = -1;
@@ -629,6 +644,110 @@ TEST(ThreadedClientCombiners, SettingCombinersTakesEachStagesTexGenAndClearsTheU
         client.DeleteTextureCombiners(handle);
     }
     gGraphicsCaps = saved;
+}
+
+// --- shaders ---
+
+namespace
+{
+// Sub-programs made by the target-recording device, each with a parameter
+// set per fog mode.
+struct ShaderPrograms
+{
+    explicit ShaderPrograms(TargetRecordingDevice& device) : previous(GetUncheckedGfxDevice())
+    {
+        SetGfxDevice(&device);
+    }
+    ~ShaderPrograms()
+    {
+        subs.clear();
+        SetGfxDevice(previous);
+    }
+    Facetry::SubProgram* Make(const std::string& source)
+    {
+        ShaderErrors errors;
+        subs.push_back(std::make_unique<Facetry::SubProgram>(source, errors, nullptr));
+        subs.back()->SetPerFogModeParamsEnabled(true);
+        return subs.back().get();
+    }
+    GfxDevice* previous;
+    std::vector<std::unique_ptr<Facetry::SubProgram>> subs;
+};
+} // namespace
+
+TEST(ThreadedClientShaders, EachProgramAnswersForItsOwnStage)
+{
+    for (const bool threaded : {false, true})
+    {
+        TargetClient t(threaded);
+        ShaderPrograms made(t.device);
+        const struct
+        {
+            const char* what;
+            int stage;
+            const char* source;
+            bool vertex, fragment, geometry;
+        } cases[] = {
+            {"a combined program in the vertex slot", kShaderVertex, "!!GLES vertex and fragment", true, true, false},
+            {"a fragment program in its slot", kShaderFragment, "!!TYPE2", false, true, false},
+            {"a fragment program in the vertex slot", kShaderVertex, "!!TYPE2", false, false, false},
+            {"a geometry program in its slot", kShaderGeometry, "!!TYPE3", false, false, true},
+        };
+        for (const auto& c : cases)
+        {
+            Facetry::SubProgram* subs[kShaderTypeCount] = {};
+            subs[c.stage] = made.Make(c.source);
+            ASSERT_NE(subs[c.stage]->GetGpuProgram(), nullptr) << c.what;
+            t.client.SetShadersMainThread(subs, nullptr);
+            EXPECT_EQ(t.client.IsShaderActive(kShaderVertex), c.vertex) << c.what;
+            EXPECT_EQ(t.client.IsShaderActive(kShaderFragment), c.fragment) << c.what;
+            EXPECT_EQ(t.client.IsShaderActive(kShaderGeometry), c.geometry) << c.what;
+            t.client.FinishRendering();
+        }
+        Facetry::SubProgram* none[kShaderTypeCount] = {};
+        t.client.SetShadersMainThread(none, nullptr);
+        EXPECT_FALSE(t.client.IsShaderActive(kShaderVertex));
+        EXPECT_FALSE(t.client.IsShaderActive(kShaderFragment));
+    }
+}
+
+// Threaded, the set of the fog mode in force is used and made for that
+// mode (an unknown mode uses the fog-free set); directly, only the OpenGL
+// family keeps a set per fog mode.
+TEST(ThreadedClientShaders, ParameterSetFollowsTheFogMode)
+{
+    const struct
+    {
+        const char* what;
+        bool threaded;
+        GfxDeviceRenderer renderer;
+        int fog;
+        int expectedSet;
+        int expectedFogAsked;
+    } cases[] = {
+        {"threaded, unknown fog", true, kGfxRendererNull, kFogUnknown, 0, kFogUnknown},
+        {"threaded, fog 2", true, kGfxRendererNull, 2, 2, 2},
+        {"direct OpenGL ES, fog 2", false, kGfxRendererOpenGLES20, 2, 2, 2},
+        {"direct OpenGL ES 3, fog 3", false, kGfxRendererOpenGLES30, 3, 3, 3},
+        {"direct Metal, fog 2", false, kGfxRendererMetal, 2, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        TargetClient t(c.threaded);
+        t.device.SetRenderer(c.renderer);
+        ShaderPrograms made(t.device);
+        GfxFogParams fog = {};
+        fog.mode = static_cast<FogMode>(c.fog);
+        t.client.EnableFog(fog);
+        Facetry::SubProgram* subs[kShaderTypeCount] = {};
+        subs[kShaderVertex] = made.Make("!!GLES fog");
+        t.client.SetShadersMainThread(subs, nullptr);
+        t.client.FinishRendering();
+        EXPECT_EQ(t.device.lastParams[kShaderVertex], &subs[kShaderVertex]->GetParams(c.expectedSet)) << c.what;
+        ASSERT_EQ(t.device.parameterFogModes.size(), 1u) << c.what;
+        EXPECT_EQ(t.device.parameterFogModes[0], c.expectedFogAsked) << c.what;
+        EXPECT_EQ(t.device.lastProgramChannels, c.threaded ? nullptr : &subs[kShaderVertex]->GetChannels()) << c.what;
+    }
 }
 
 TEST(ThreadedWorkerDamageTest, UnknownCommandStopsTheReplayWithAMessage)
