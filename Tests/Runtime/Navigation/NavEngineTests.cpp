@@ -1273,6 +1273,36 @@ TEST_F(NavEngineTest, ObstacleTakesTheVelocityItsBodyReports)
     EXPECT_EQ(Vector3f(record.vel[0], record.vel[1], record.vel[2]), velocity);
 }
 
+// The manager's lists are unordered: the last entry fills a hole and learns
+// its new index; removing the last entry moves nothing.
+TEST_F(NavEngineTest, UnregisteringMovesTheLastObstacleIntoTheHole)
+{
+    NavMeshManager manager;
+    NavMeshObstacle* obstacles[3] = {NewObject<NavMeshObstacle>(), NewObject<NavMeshObstacle>(),
+                                     NewObject<NavMeshObstacle>()};
+    for (NavMeshObstacle* o : obstacles)
+        manager.RegisterObstacle(*o, o->GetManagerHandle());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(obstacles[i]->GetManagerHandle(), i);
+    manager.UnregisterObstacle(obstacles[2]->GetManagerHandle());
+    EXPECT_EQ(obstacles[2]->GetManagerHandle(), -1);
+    EXPECT_EQ(obstacles[0]->GetManagerHandle(), 0);
+    EXPECT_EQ(obstacles[1]->GetManagerHandle(), 1);
+    manager.RegisterObstacle(*obstacles[2], obstacles[2]->GetManagerHandle());
+    manager.UnregisterObstacle(obstacles[0]->GetManagerHandle());
+    EXPECT_EQ(obstacles[0]->GetManagerHandle(), -1);
+    EXPECT_EQ(obstacles[2]->GetManagerHandle(), 0);
+    EXPECT_EQ(obstacles[1]->GetManagerHandle(), 1);
+    // A handle that is not in the list is only cleared.
+    int stale = 7;
+    manager.UnregisterObstacle(stale);
+    EXPECT_EQ(stale, -1);
+    EXPECT_EQ(obstacles[2]->GetManagerHandle(), 0);
+    EXPECT_EQ(obstacles[1]->GetManagerHandle(), 1);
+    manager.UnregisterObstacle(obstacles[1]->GetManagerHandle());
+    manager.UnregisterObstacle(obstacles[2]->GetManagerHandle());
+}
+
 // The navigation classes: the engine's class list holds the layer table and
 // the scene settings only; the module's own list holds all six with their
 // hooks.
