@@ -12,7 +12,10 @@
 
 namespace
 {
-void RegisterLayers() { VX_REGISTER_ENGINE_CLASS(NavMeshLayers, nullptr, nullptr, nullptr); }
+void RegisterLayers()
+{
+    VX_REGISTER_ENGINE_CLASS(NavMeshLayers, nullptr, nullptr, nullptr);
+}
 
 void RegisterSettings()
 {

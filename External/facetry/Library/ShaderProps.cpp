@@ -225,4 +225,4 @@ bool IsTexEnvSupported(const FastPropertyName&, TextureDimension dimension, TexG
 {
     return dimension != kTexDim3D || gGraphicsCaps.has3DTexture;
 }
-} // namespace Facetry
+}  // namespace Facetry

@@ -779,9 +779,8 @@ void GfxDeviceClient::SetShadersMainThread(Facetry::SubProgram* subPrograms[kSha
         const GfxDeviceRenderer real = m_RealDevice->GetRenderer();
         const bool setPerFogMode = real == 0 || real == kGfxRendererOpenGLES20 ||
                                    real == kGfxRendererOpenGLES20Mobile || real == kGfxRendererOpenGLES30;
-        paramsIndex = setPerFogMode ? std::clamp(static_cast<int>(m_RealDevice->GetFogParams().mode), 0,
-                                                 kFogModeCount - 1)
-                                    : 0;
+        paramsIndex =
+            setPerFogMode ? std::clamp(static_cast<int>(m_RealDevice->GetFogParams().mode), 0, kFogModeCount - 1) : 0;
     }
     std::fill(std::begin(m_CurrentContext->shadersActive), std::end(m_CurrentContext->shadersActive), false);
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
@@ -829,8 +828,8 @@ void GfxDeviceClient::SetShadersMainThread(Facetry::SubProgram* subPrograms[kSha
                 buffers[stage] = owned[stage];
             }
         const Facetry::SubProgram* vertexSub = subPrograms[kShaderVertex];
-        m_RealDevice->SetShadersThreadable(vertexSub != nullptr ? &vertexSub->GetChannels() : nullptr, programs,
-                                           params, buffers);
+        m_RealDevice->SetShadersThreadable(vertexSub != nullptr ? &vertexSub->GetChannels() : nullptr, programs, params,
+                                           buffers);
         for (uint8_t* buffer : owned)
             delete[] buffer;
         return;
@@ -1416,9 +1415,9 @@ void GfxDeviceClient::SetRenderTargets(int count, RenderSurfaceHandle* colorHand
         RenderSurfaceHandle real[4];
         for (int i = 0; i < count; ++i)
             real[i] = realOrBackBuffer(colorHandles[i], m_RealDevice->GetBackBufferColorSurface());
-        return m_RealDevice->SetRenderTargets(
-            count, real, realOrBackBuffer(depthHandle, m_RealDevice->GetBackBufferDepthSurface()), mipLevel, face,
-            flags);
+        return m_RealDevice->SetRenderTargets(count, real,
+                                              realOrBackBuffer(depthHandle, m_RealDevice->GetBackBufferDepthSurface()),
+                                              mipLevel, face, flags);
     }
     WriteCommand(Stream(), flags != 0 ? kGfxCmd_SetRenderTargetsWithFlags : kGfxCmd_SetRenderTargets);
     for (int i = 0; i < 4; ++i)

@@ -952,7 +952,7 @@ TEST(CrowdTests, OccupiedLinksHoldEachReferenceOnce)
     EXPECT_EQ(links.count(), 1);
     links.insert(12);
     links.insert(13);
-    links.insert(14); // past the capacity
+    links.insert(14);  // past the capacity
     EXPECT_EQ(links.count(), 3);
     EXPECT_FALSE(links.contains(14));
     links.remove(11);
@@ -979,8 +979,7 @@ TEST(CrowdTests, OnlyANewWalkableMaskMakesThePathStale)
     ASSERT_TRUE(crowd.addAgent(h, start, &params));
     dtPolyRef goalRef = 0;
     float nearest[3];
-    crowd.getNavMeshQuery()->findNearestPoly(goal, crowd.getQueryExtents(), crowd.getAgentFilter(h), &goalRef,
-                                             nearest);
+    crowd.getNavMeshQuery()->findNearestPoly(goal, crowd.getQueryExtents(), crowd.getAgentFilter(h), &goalRef, nearest);
     ASSERT_NE(goalRef, 0u);
     ASSERT_TRUE(crowd.requestMoveTarget(h, goalRef, nearest));
     crowd.update(0.1f, nullptr);

@@ -200,7 +200,7 @@ TEST(DynamicMeshTests, NeighboursLinkOppositeEdgesAfterRenumbering)
         return mesh;
     };
 
-    const unsigned short right[4] = {4, 3, 5, 6}; // shares 3-4 walked the other way
+    const unsigned short right[4] = {4, 3, 5, 6};  // shares 3-4 walked the other way
     const std::unique_ptr<DynamicMesh> linked = build(right, 4);
     ASSERT_EQ(linked->GetVertices().size(), 6u);
     for (int i = 0; i < 6; ++i)
@@ -217,7 +217,7 @@ TEST(DynamicMeshTests, NeighboursLinkOppositeEdgesAfterRenumbering)
         EXPECT_EQ(polys[1].m_Neighbours[e], rightNeighbours[e]) << e;
     }
 
-    const unsigned short sameWay[3] = {3, 4, 6}; // shares 3-4 walked the same way
+    const unsigned short sameWay[3] = {3, 4, 6};  // shares 3-4 walked the same way
     const std::unique_ptr<DynamicMesh> apart = build(sameWay, 3);
     for (size_t p = 0; p < apart->GetPolygons().size(); ++p)
         for (int e = 0; e < apart->GetPolygons()[p].m_VertexCount; ++e)

@@ -297,8 +297,8 @@ TEST(TileCarvingTests, ConversionMarksBorderEdgesAndFansCarvedPolygons)
     const dtPoly& cell = out->polys[1];
     EXPECT_EQ(cell.neis[2], DT_EXT_LINK | 0);
     EXPECT_EQ(cell.neis[3], DT_EXT_LINK | 6);
-    EXPECT_EQ(cell.neis[0], 1); // cell (0, 0)
-    EXPECT_EQ(cell.neis[1], 4); // cell (1, 1)
+    EXPECT_EQ(cell.neis[0], 1);  // cell (0, 0)
+    EXPECT_EQ(cell.neis[1], 4);  // cell (1, 1)
     EXPECT_EQ(out->polys[0].neis[0], DT_EXT_LINK | 4);
     EXPECT_EQ(out->polys[2].neis[1], DT_EXT_LINK | 2);
     // Uncut: the source's detail triangles.
@@ -354,7 +354,7 @@ TEST(TileCarvingTests, ATileOfMoreThan4096PolygonsIsRefused)
                   count == 4097 ? 1 : 0);
         if (data == nullptr)
         {
-            EXPECT_EQ(size, -7); // not written
+            EXPECT_EQ(size, -7);  // not written
         }
         dtFree(data);
     }

@@ -359,7 +359,7 @@ struct TargetClient
     TargetRecordingDevice device;
     GfxDeviceClient client;
 };
-} // namespace
+}  // namespace
 
 TEST(ThreadedClientTargets, ColourAndDepthOfDifferentSizesAreReportedAndBoundAnyway)
 {
@@ -573,7 +573,7 @@ std::vector<Facetry::TextureBinding> Stages(int count, Facetry::FastPropertyName
     }
     return stages;
 }
-} // namespace
+}  // namespace
 
 TEST(ThreadedClientCombiners, StagesTheDeviceCannotTakeMakeAndWriteNothing)
 {
@@ -673,7 +673,7 @@ struct ShaderPrograms
     GfxDevice* previous;
     std::vector<std::unique_ptr<Facetry::SubProgram>> subs;
 };
-} // namespace
+}  // namespace
 
 TEST(ThreadedClientShaders, EachProgramAnswersForItsOwnStage)
 {
