@@ -546,6 +546,52 @@ TEST(ThreadedClientTargets, LoadStatesFollowClearsDrawsAndTargetChanges)
     }
 }
 
+// Draws through the client's buffers count as draws into the active
+// targets.
+TEST(ThreadedClientTargets, BufferDrawsMarkTheTargetsDrawn)
+{
+    TargetClient t(true);
+    GfxDeviceClient& client = t.client;
+    client.SetUsesRenderSurfaceTracking(true);
+    RenderSurfaceHandle color = MakeColor(client, 8, 8);
+    RenderSurfaceHandle depth = MakeDepth(client, 8, 8);
+    client.SetRenderTargets(1, &color, depth, 0, kCubeFaceUnknown);
+    ChannelAssigns channels;
+    const struct
+    {
+        const char* what;
+        std::function<void()> draw;
+    } draws[] = {
+        {"mesh buffer", [&] {
+             VBO* vbo = client.CreateVBO();
+             vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+             EXPECT_EQ(LoadState(color), kSurfaceLoadDrawn) << "mesh buffer, DrawVBO";
+             client.IgnoreNextUnresolveOnCurrentRenderTarget();
+             uint16_t indices[3] = {0, 1, 2};
+             vbo->DrawCustomIndexed(channels, indices, 3, kPrimitiveTriangles, 0, 3, 3);
+             client.DeleteVBO(vbo);
+         }},
+        {"dynamic buffer", [&] {
+             DynamicVBO& dynamic = client.GetDynamicVBO();
+             void* vertices = nullptr;
+             ASSERT_TRUE(dynamic.GetChunk(1u << kShaderChannelVertex, 3, 0, DynamicVBO::kDrawTriangleStrip,
+                                          &vertices, nullptr));
+             std::memset(vertices, 0, 3 * 12);
+             dynamic.ReleaseChunk(3, 0);
+             dynamic.DrawChunk(channels);
+         }},
+    };
+    for (const auto& d : draws)
+    {
+        client.IgnoreNextUnresolveOnCurrentRenderTarget();
+        ASSERT_EQ(LoadState(color), kSurfaceLoadNothing) << d.what;
+        d.draw();
+        EXPECT_EQ(LoadState(color), kSurfaceLoadDrawn) << d.what;
+        EXPECT_EQ(LoadState(depth), kSurfaceLoadDrawn) << d.what;
+    }
+    client.FinishRendering();
+}
+
 // --- texture combiners ---
 
 namespace
