@@ -562,7 +562,8 @@ TEST(ThreadedClientTargets, BufferDrawsMarkTheTargetsDrawn)
         const char* what;
         std::function<void()> draw;
     } draws[] = {
-        {"mesh buffer", [&] {
+        {"mesh buffer",
+         [&] {
              VBO* vbo = client.CreateVBO();
              vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
              EXPECT_EQ(LoadState(color), kSurfaceLoadDrawn) << "mesh buffer, DrawVBO";
@@ -571,11 +572,12 @@ TEST(ThreadedClientTargets, BufferDrawsMarkTheTargetsDrawn)
              vbo->DrawCustomIndexed(channels, indices, 3, kPrimitiveTriangles, 0, 3, 3);
              client.DeleteVBO(vbo);
          }},
-        {"dynamic buffer", [&] {
+        {"dynamic buffer",
+         [&] {
              DynamicVBO& dynamic = client.GetDynamicVBO();
              void* vertices = nullptr;
-             ASSERT_TRUE(dynamic.GetChunk(1u << kShaderChannelVertex, 3, 0, DynamicVBO::kDrawTriangleStrip,
-                                          &vertices, nullptr));
+             ASSERT_TRUE(dynamic.GetChunk(1u << kShaderChannelVertex, 3, 0, DynamicVBO::kDrawTriangleStrip, &vertices,
+                                          nullptr));
              std::memset(vertices, 0, 3 * 12);
              dynamic.ReleaseChunk(3, 0);
              dynamic.DrawChunk(channels);
