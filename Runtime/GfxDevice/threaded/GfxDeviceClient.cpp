@@ -1517,6 +1517,10 @@ bool GfxDeviceClient::IsRenderTargetConfigValid(uint32_t width, uint32_t height,
 
 void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepFlags)
 {
+    // The record mirrors the flags, so that the engine reads from the
+    // surface it holds what it gave the device.
+    if (surface.IsValid())
+        surface.object->flags = (surface.object->flags & keepFlags) | (flags & ~keepFlags);
     if (!m_Serialize)
         return m_RealDevice->SetSurfaceFlags(Real(surface), flags, keepFlags);
     WriteCommand(Stream(), kGfxCmd_SetSurfaceFlags);

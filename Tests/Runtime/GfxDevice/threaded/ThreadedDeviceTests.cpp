@@ -444,7 +444,7 @@ TEST(ThreadedClientTargets, DirectTargetsAreTheRealSurfacesOrTheRealBackBuffer)
 }
 
 // A record holds its size, one sample, no flags and (for depth) its format;
-// the real surface holds the rest.
+// the real surface holds the rest. Flags set later are mirrored.
 TEST(ThreadedClientTargets, RecordsHoldTheirSizeAndDepthFormat)
 {
     for (const bool threaded : {false, true})
@@ -466,8 +466,9 @@ TEST(ThreadedClientTargets, RecordsHoldTheirSizeAndDepthFormat)
         }
         EXPECT_EQ(static_cast<ClientRenderSurface*>(handles[0].object)->depthFormat, kDepthFormatNone);
         EXPECT_EQ(static_cast<ClientRenderSurface*>(handles[1].object)->depthFormat, kDepthFormat24);
-        t.client.SetSurfaceFlags(handles[0], 8, 0);
-        EXPECT_EQ(handles[0].object->flags, 0u);
+        // Flags set later are mirrored by the record.
+        t.client.SetSurfaceFlags(handles[0], 3, ~3u);
+        EXPECT_EQ(handles[0].object->flags, 3u);
         for (RenderSurfaceHandle handle : handles)
         {
             t.client.DestroyRenderSurface(handle);
