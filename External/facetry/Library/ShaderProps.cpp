@@ -5,7 +5,6 @@
 #include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
-#include "Runtime/Shaders/GraphicsCaps.h"
 
 namespace Facetry
 {
@@ -218,11 +217,3 @@ void GetTexEnvInfo(const PropertySheet* sheet, FastPropertyName name, TextureDim
 }
 } // namespace shaderprops
 } // namespace Facetry
-
-namespace Facetry
-{
-bool IsTexEnvSupported(const FastPropertyName&, TextureDimension dimension, TexGenMode)
-{
-    return dimension != kTexDim3D || gGraphicsCaps.has3DTexture;
-}
-}  // namespace Facetry

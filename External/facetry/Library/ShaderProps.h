@@ -38,8 +38,4 @@ const TexEnv* GetTexEnv(const PropertySheet* sheet, FastPropertyName name, Textu
 // both -1 when there is none.
 void GetTexEnvInfo(const PropertySheet* sheet, FastPropertyName name, TextureDimension& dimension, TexGenMode& texGen);
 } // namespace shaderprops
-
-// Whether a fixed-function stage can take a texture of that dimension:
-// only 3D textures need the device's support.
-bool IsTexEnvSupported(const FastPropertyName& name, TextureDimension dimension, TexGenMode texGen);
 } // namespace Facetry
