@@ -2,7 +2,7 @@
 // collision object per shape, a dynamic actor one rigid body whose shapes
 // are the children of one compound. The backend's types are declared in
 // PhysicsKitBackend.h; cloth is in PhysicsKitCloth.cpp. Sections: error
-// output and checks; combining; height fields; shapes and actors; shapes
+// output and checks; global parameters; combining; height fields; shapes and actors; shapes
 // in the library's callbacks; anisotropic friction (the contact solver);
 // continuous collision detection (the world's step); the scene's filter,
 // contacts, materials, shapes, actors and reports; queries; joints;
@@ -10,6 +10,7 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -101,6 +102,50 @@ void SetErrorOutput(ErrorOutput output)
     std::lock_guard<std::mutex> lock(gKitOutputLock);
     gKitOutput = std::move(output);
 }
+
+// --- global parameters -------------------------------------------------------
+
+namespace
+{
+// The defaults are the simulation's own: no skin, the library's sleep
+// speeds and bounce threshold, no spin limit, continuous collision on.
+std::array<float, kParamCount> KitDefaultParameters()
+{
+    std::array<float, kParamCount> values{};
+    values[kParamDefaultSleepLinVelSquared] = 0.8f * 0.8f;
+    values[kParamDefaultSleepAngVelSquared] = 1.0f;
+    values[kParamBounceThreshold] = -0.2f;
+    values[kParamMaxAngularVelocity] = FLT_MAX;
+    values[kParamContinuousCD] = 1.0f;
+    values[kParamCCDEpsilon] = 0.01f;
+    return values;
+}
+
+std::array<float, kParamCount> gKitParameters = KitDefaultParameters();
+}  // namespace
+
+bool SetParameter(int parameter, float value)
+{
+    if (parameter < 0 || parameter >= kParamCount)
+    {
+        Backend::KitError("Physics: unknown parameter " + std::to_string(parameter) + "; it is not set");
+        return false;
+    }
+    if (!std::isfinite(value))
+    {
+        Backend::KitError("Physics: parameter " + std::to_string(parameter) + " is not finite; it is kept");
+        return false;
+    }
+    gKitParameters[static_cast<size_t>(parameter)] = value;
+    return true;
+}
+
+float GetParameter(int parameter)
+{
+    return parameter >= 0 && parameter < kParamCount ? gKitParameters[static_cast<size_t>(parameter)] : 0.0f;
+}
+
+void ResetParameters() { gKitParameters = KitDefaultParameters(); }
 
 // --- combining -------------------------------------------------------------
 
@@ -479,7 +524,8 @@ public:
 protected:
     void integrateTransforms(btScalar dt) override
     {
-        if (!m_Scene.HasContinuousBodies())
+        LimitAngularVelocities();
+        if (!m_Scene.HasContinuousBodies() || GetParameter(kParamContinuousCD) == 0.0f)
         {
             btDiscreteDynamicsWorld::integrateTransforms(dt);
             return;
@@ -506,6 +552,23 @@ protected:
     }
 
 private:
+    // After the solver, before the bodies move: no body spins faster than
+    // the kit's maximum angular velocity.
+    void LimitAngularVelocities()
+    {
+        const float limit = GetParameter(kParamMaxAngularVelocity);
+        if (!(limit >= 0.0f) || limit >= FLT_MAX)
+            return;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            const btVector3 w = body->getAngularVelocity();
+            const float speed = w.length();
+            if (speed > limit)
+                body->setAngularVelocity(w * (limit / speed));
+        }
+    }
+
     // How much of the step's motion the body's skeletons sweep without
     // meeting anything (1: all of it).
     float FreeFraction(const BulletActor& actor, const btRigidBody& body, const btTransform& predicted)
@@ -696,7 +759,8 @@ BulletScene::BulletScene(const SceneDesc& desc)
     m_World = std::make_unique<KitDynamicsWorld>(*this, &m_Dispatcher, &m_Broadphase, m_Solver.get(), &m_Config);
     m_Filter.scene = this;
     m_World->getPairCache()->setOverlapFilterCallback(&m_Filter);
-    m_World->getSolverInfo().m_numIterations = std::clamp(desc.solverIterations, 1, 255);
+    m_SolverIterations = std::clamp(desc.solverIterations, 1, 255);
+    m_World->getSolverInfo().m_numIterations = m_SolverIterations;
     setGravity(desc.gravity);
     for (uint32_t& row : m_GroupCollision)
         row = 0xFFFFFFFFu;
@@ -1088,6 +1152,7 @@ Actor* BulletScene::createActor(const ActorDesc& desc)
             return nullptr;
         }
         actor->ccdMotionThreshold = std::max(body.ccdMotionThreshold, 0.0f);
+        actor->solverIterationCount = std::clamp(body.solverIterationCount, 1, 255);
         for (auto& s : actor->shapes)
             actor->continuous = actor->continuous || s->sweepHull != nullptr;
         if (actor->continuous)
@@ -1222,6 +1287,7 @@ void BulletScene::simulate(float dt)
         GatherReports(0.0f);
         return;
     }
+    ApplyParameters();
     // One step of exactly dt, without the library's own sub-stepping.
     PrepareJoints(dt);
     ApplyWheelForces(dt);
@@ -1230,6 +1296,26 @@ void BulletScene::simulate(float dt)
     for (auto& cloth : m_Cloths)
         cloth->Step(dt, m_World->getGravity());
     GatherReports(dt);
+}
+
+void BulletScene::ApplyParameters()
+{
+    btContactSolverInfo& info = m_World->getSolverInfo();
+    info.m_linearSlop = std::max(GetParameter(kParamSkinWidth), 0.0f);
+    info.m_restitutionVelocityThreshold = std::max(-GetParameter(kParamBounceThreshold), 0.0f);
+    const float linear = std::sqrt(std::max(GetParameter(kParamDefaultSleepLinVelSquared), 0.0f));
+    const float angular = std::sqrt(std::max(GetParameter(kParamDefaultSleepAngVelSquared), 0.0f));
+    // The library's solver is one for the whole world: the body that asks
+    // for the most iterations sets them.
+    int iterations = 0;
+    for (const auto& actor : m_Actors)
+    {
+        if (!actor->body || actor->released)
+            continue;
+        actor->body->setSleepingThresholds(linear, angular);
+        iterations = std::max(iterations, actor->solverIterationCount);
+    }
+    info.m_numIterations = iterations > 0 ? iterations : m_SolverIterations;
 }
 
 void BulletScene::GatherReports(float dt)

@@ -5,7 +5,7 @@
 //
 // Sections: plain values; descriptions; reports; Shape; Actor; cloth;
 // Scene; streams and mesh cooking; continuous collision skeletons; cloth
-// meshes; material combining; error output.
+// meshes; material combining; global parameters; error output.
 //
 // Values from outside (poses, sizes, masses, forces) are checked where they
 // enter the kit: a non-finite value refuses the call, a size below the
@@ -259,6 +259,9 @@ struct BodyDesc
     // A body whose shapes carry skeletons is swept in a step in which its
     // centre moves further than this (0: in every step it moves).
     float ccdMotionThreshold = 0.0f;
+    // Solver iterations this body asks for; a step solves with the largest
+    // count among the scene's bodies.
+    int solverIterationCount = 8;
 };
 
 struct ActorDesc
@@ -389,6 +392,8 @@ public:
     virtual bool isSleeping() const = 0;
     virtual void wakeUp() = 0;
     virtual void putToSleep() = 0;
+    // 0 on a static actor.
+    virtual int getSolverIterationCount() const = 0;
 
     void* userData = nullptr;
 };
@@ -1056,6 +1061,35 @@ std::shared_ptr<const ClothMesh> CreateClothMeshFromStream(const Stream& stream)
 // The value two touching materials give: the larger combine mode of the two
 // decides (an unknown mode counts as average).
 float CombineMaterialValues(float a, int modeA, float b, int modeB);
+
+// --- global parameters --------------------------------------------------
+
+// Settings shared by every scene, read at each step. The squared sleep
+// velocities: a body whose linear and angular speeds both stay below their
+// roots falls asleep. The bounce threshold is negative: contacts closing
+// slower than its magnitude do not bounce. The skin width is how deep shapes
+// may sink into each other before they are pushed apart. Bodies spin no
+// faster than the maximum angular velocity (radians per second). With
+// continuous collision off, skeletons are not swept.
+enum Parameter
+{
+    kParamSkinWidth = 1,
+    kParamDefaultSleepLinVelSquared = 2,
+    kParamDefaultSleepAngVelSquared = 3,
+    kParamBounceThreshold = 4,
+    kParamMaxAngularVelocity = 7,
+    kParamContinuousCD = 8,
+    kParamCCDEpsilon = 73,
+    kParamCount = 128,
+};
+
+// False (with a message) for a parameter out of range or a value that is
+// not finite; the value is kept unchanged then.
+bool SetParameter(int parameter, float value);
+// 0 for a parameter out of range.
+float GetParameter(int parameter);
+// Every parameter back at the kit's default (a fresh start of the kit).
+void ResetParameters();
 
 // --- error output -------------------------------------------------------
 

@@ -139,6 +139,7 @@ public:
     // Some shape carries a skeleton: the body's motion is swept.
     bool continuous = false;
     float ccdMotionThreshold = 0.0f;
+    int solverIterationCount = 0;
 
     bool isDynamic() const override { return dynamic; }
     int getNbShapes() const override { return static_cast<int>(shapes.size()); }
@@ -176,6 +177,8 @@ public:
             body->setActivationState(ISLAND_SLEEPING);
         }
     }
+
+    int getSolverIterationCount() const override { return body ? solverIterationCount : 0; }
 
     void ApplyMassAndFlags();
     // A dynamic, non-kinematic body and a finite value.
@@ -329,6 +332,9 @@ private:
         return (s.actor->dynamic ? (type & kDynamicShapes) : (type & kStaticShapes)) != 0;
     }
     void GatherReports(float dt);
+    // Before a step: the kit's global parameters and the bodies' solver
+    // iterations into the library's world.
+    void ApplyParameters();
     void ReleaseNow(BulletActor& actor);
     void RemoveConstraint(BulletJoint& joint);
     void ReleaseJointNow(BulletJoint& joint);
@@ -380,5 +386,7 @@ private:
     std::vector<std::unique_ptr<BulletCloth>> m_Cloths;
     int m_ContinuousBodies = 0;
     int m_AnisotropicMaterials = 0;
+    // Of the description; the step's count while the scene has no bodies.
+    int m_SolverIterations = 8;
 };
 }  // namespace PhysicsKit::Backend

@@ -172,6 +172,8 @@ void Rigidbody::RebuildActor()
         desc.body.linearVelocity = ToKit(m_Velocity);
         desc.body.angularVelocity = ToKit(m_AngularVelocity);
         desc.body.flags = BodyFlags();
+        if (const PhysicsManager* manager = GetPhysicsManagerPtr())
+            desc.body.solverIterationCount = manager->GetSolverIterationCount();
         const int mask = gameObject->GetSupportedMessages();
         desc.group = (mask & 1) != 0 ? 2 : (mask & 2) != 0 ? 1 : 0;
         desc.userData = this;
