@@ -145,7 +145,10 @@ float GetParameter(int parameter)
     return parameter >= 0 && parameter < kParamCount ? gKitParameters[static_cast<size_t>(parameter)] : 0.0f;
 }
 
-void ResetParameters() { gKitParameters = KitDefaultParameters(); }
+void ResetParameters()
+{
+    gKitParameters = KitDefaultParameters();
+}
 
 // --- combining -------------------------------------------------------------
 

@@ -102,7 +102,10 @@ void ResetClothingSceneSlots(int processors)
     scenes.resize(processors < 2 ? 1u : size_t(std::min(4 * processors, kMaxClothingScenes)));
 }
 
-int GetClothingSceneSlotCount() { return static_cast<int>(ClothingScenes().size()); }
+int GetClothingSceneSlotCount()
+{
+    return static_cast<int>(ClothingScenes().size());
+}
 
 int GetClothingSceneCount()
 {

@@ -206,8 +206,8 @@ TEST_F(PhysicsKitParameterTests, WithContinuousCollisionOffASkeletonIsNotSwept)
     // A ball of radius 0.1 at 200 m/s, 4 m a step, towards a 1 cm wall.
     const float r = 0.05f;
     const std::vector<PhysicsKit::Vec3> points = {{0, -r, 0}, {-r, 0, 0}, {0, 0, -r}, {r, 0, 0}, {0, 0, r}, {0, r, 0}};
-    const auto skeleton = PhysicsKit::CreateCCDSkeleton(
-        points, {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 5, 2, 1, 5, 3, 2, 5, 4, 3, 5, 1, 4});
+    const auto skeleton =
+        PhysicsKit::CreateCCDSkeleton(points, {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1, 5, 2, 1, 5, 3, 2, 5, 4, 3, 5, 1, 4});
     ASSERT_NE(skeleton, nullptr);
     for (const float on : {1.0f, 0.0f})
     {

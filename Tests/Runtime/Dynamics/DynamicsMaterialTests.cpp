@@ -222,7 +222,8 @@ TEST_F(DynamicsComponentTest, AGrainedBoxSlidesDownASlopeOnlyAlongItsMaterialsFr
         EXPECT_LT(std::fabs(down), 0.01f);
         const Vector3f settled = TransformOf(box).GetPosition();
         Step(50);
-        EXPECT_LT(std::fabs(Dot(TransformOf(box).GetPosition() - settled, RotateVectorByQuat(tilt, Vector3f(-1, 0, 0)))),
-                  0.002f);
+        EXPECT_LT(
+            std::fabs(Dot(TransformOf(box).GetPosition() - settled, RotateVectorByQuat(tilt, Vector3f(-1, 0, 0)))),
+            0.002f);
     }
 }
