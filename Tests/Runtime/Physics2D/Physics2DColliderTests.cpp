@@ -67,7 +67,7 @@ TEST_F(Physics2DSceneTest, ColliderOnAChildAttachesToTheParentsBodyInItsFrame)
     EXPECT_NEAR(rigidbody.GetBody()->GetLocalCenter().x, 2.f, 1e-5f);
 }
 
-TEST_F(Physics2DSceneTest, DegenerateBoxesAreRefusedWithAMessage)
+TEST_F(Physics2DSceneTest, DegenerateBoxesAreRefusedWithoutAMessage)
 {
     struct Case
     {
@@ -91,8 +91,8 @@ TEST_F(Physics2DSceneTest, DegenerateBoxesAreRefusedWithAMessage)
         box.RecreateCollider(false, nullptr);
         EXPECT_EQ(box.GetFixtures().size(), c.builds ? 1u : 0u) << c.name;
         EXPECT_EQ(box.GetShapeInvalid(), c.builds ? 0 : 1) << c.name;
-        // Each attempt to build says so (adding the component builds once).
-        EXPECT_EQ(log.Count("has no usable shape") > 0, !c.builds) << c.name;
+        // The flag alone records a refusal: nothing is logged.
+        EXPECT_EQ(log.Count(""), 0) << c.name;
     }
 }
 
@@ -200,7 +200,7 @@ TEST_F(Physics2DSceneTest, ConcaveOutlinesAndHolesAreCutIntoConvexPieces)
     }
 }
 
-TEST_F(Physics2DSceneTest, DamagedPolygonPathsAreRefusedWithAMessage)
+TEST_F(Physics2DSceneTest, DamagedPolygonPathsAreRefusedWithoutAMessage)
 {
     struct Case
     {
@@ -208,13 +208,12 @@ TEST_F(Physics2DSceneTest, DamagedPolygonPathsAreRefusedWithAMessage)
         PolygonCollider2D::Paths paths;
         size_t fixtures;
         int invalid;
-        int messages;
     } cases[] = {
-        {"nan point", {{{0, 0}, {NAN, 0}, {1, 1}, {0, 1}}}, 0, 1, 1},
-        {"collinear", {{{0, 0}, {1, 0}, {2, 0}, {3, 0}}}, 0, 1, 1},
-        {"first path too short", {{{0, 0}, {1, 0}}, {{0, 0}, {1, 0}, {0, 1}}}, 0, 0, 0},
-        {"far point spares the other path", {{{0, 0}, {2000000, 0}, {0, 1}}, {{5, 5}, {6, 5}, {5, 6}}}, 1, 0, 0},
-        {"no paths", {}, 0, 0, 0},
+        {"nan point", {{{0, 0}, {NAN, 0}, {1, 1}, {0, 1}}}, 0, 1},
+        {"collinear", {{{0, 0}, {1, 0}, {2, 0}, {3, 0}}}, 0, 1},
+        {"first path too short", {{{0, 0}, {1, 0}}, {{0, 0}, {1, 0}, {0, 1}}}, 0, 0},
+        {"far point spares the other path", {{{0, 0}, {2000000, 0}, {0, 1}}, {{5, 5}, {6, 5}, {5, 6}}}, 1, 0},
+        {"no paths", {}, 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -225,7 +224,7 @@ TEST_F(Physics2DSceneTest, DamagedPolygonPathsAreRefusedWithAMessage)
         polygon.RecreateCollider(false, nullptr);
         EXPECT_EQ(polygon.GetFixtures().size(), c.fixtures) << c.name;
         EXPECT_EQ(polygon.GetShapeInvalid(), c.invalid) << c.name;
-        EXPECT_EQ(log.Count("has no usable shape"), c.messages) << c.name;
+        EXPECT_EQ(log.Count(""), 0) << c.name;
     }
 }
 
@@ -265,7 +264,7 @@ TEST_F(Physics2DSceneTest, EdgeWeldsClosePointsAndRefusesDegenerateLines)
         ASSERT_TRUE(edge.SetPoints(c.points.data(), int(c.points.size()))) << c.name;
         EXPECT_EQ(edge.GetFixtures().size(), c.fixtures) << c.name;
         EXPECT_EQ(edge.GetShapeInvalid(), c.fixtures == 0 ? 1 : 0) << c.name;
-        EXPECT_EQ(log.Count("has no usable shape") > 0, c.fixtures == 0) << c.name;
+        EXPECT_EQ(log.Count(""), 0) << c.name;
     }
 }
 
