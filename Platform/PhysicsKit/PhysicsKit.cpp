@@ -229,13 +229,50 @@ Actor& BulletShape::getActor()
 btTransform BulletShape::WorldTransform() const
 {
     if (actor->body)
-        return actor->body->getWorldTransform() * ToBt(localPose);
+        return actor->body->getWorldTransform() * LibraryLocalTransform();
     return object->getWorldTransform();
 }
 
 Pose BulletShape::getGlobalPose() const
 {
-    return FromBt(WorldTransform());
+    return FromBt(WorldTransform() * btTransform(btQuaternion::getIdentity(), btVector3(0, -sweptOffset, 0)));
+}
+
+bool BulletShape::setHeight(float height)
+{
+    if (type != kShapeCapsule)
+    {
+        KitError("Physics: only a capsule has a height to set");
+        return false;
+    }
+    if (!std::isfinite(height))
+    {
+        KitError("Physics: a capsule's height is not finite; it is kept");
+        return false;
+    }
+    height = std::max(height, 0.0f);
+    const btTransform pose = ToBt(getGlobalPose());
+    auto& capsule = static_cast<btCapsuleShape&>(*this->shape);
+    btVector3 dimensions = capsule.getImplicitShapeDimensions();
+    dimensions[capsule.getUpAxis()] = 0.5f * height;
+    capsule.setImplicitShapeDimensions(dimensions);
+    if ((capsuleFlags & kCapsuleSweptShape) != 0)
+        sweptOffset = -0.5f * height;
+    if (actor->body)
+    {
+        for (int i = 0; i < actor->getNbShapes(); ++i)
+            if (actor->getShape(i) == this)
+                actor->compound->updateChildTransform(i, LibraryLocalTransform(), true);
+        if (actor->scene != nullptr && actor->body->getBroadphaseHandle())
+            actor->scene->ApplyMove(actor->body.get());
+    }
+    else
+    {
+        object->setWorldTransform(pose * btTransform(btQuaternion::getIdentity(), btVector3(0, sweptOffset, 0)));
+        if (actor->scene != nullptr)
+            actor->scene->ApplyMove(object.get());
+    }
+    return true;
 }
 
 void BulletShape::getWorldBounds(Vec3& min, Vec3& max) const
@@ -951,6 +988,9 @@ BulletShape* BulletScene::BuildShape(const ShapeDesc& desc, bool dynamic)
             return nullptr;
         }
         s->shape = std::make_unique<btCapsuleShape>(r, std::max(h, 0.0f));
+        s->capsuleFlags = desc.capsuleFlags;
+        if ((desc.capsuleFlags & kCapsuleSweptShape) != 0)
+            s->sweptOffset = -0.5f * std::max(h, 0.0f);
         break;
     }
     case kShapeConvex:
@@ -1162,7 +1202,7 @@ Actor* BulletScene::createActor(const ActorDesc& desc)
             ++m_ContinuousBodies;
         actor->compound = std::make_unique<btCompoundShape>(false, static_cast<int>(actor->shapes.size()));
         for (auto& s : actor->shapes)
-            actor->compound->addChildShape(ToBt(s->localPose), s->shape.get());
+            actor->compound->addChildShape(s->LibraryLocalTransform(), s->shape.get());
         actor->motion = std::make_unique<btDefaultMotionState>(pose);
         actor->mass = std::isfinite(body.mass) && body.mass > 0.0f ? std::min(body.mass, kMaxMass) : 1.0f;
         btVector3 inertia(0, 0, 0);
@@ -1191,7 +1231,7 @@ Actor* BulletScene::createActor(const ActorDesc& desc)
         {
             s->object = std::make_unique<btCollisionObject>();
             s->object->setCollisionShape(s->shape.get());
-            s->object->setWorldTransform(pose * ToBt(s->localPose));
+            s->object->setWorldTransform(pose * s->LibraryLocalTransform());
             s->object->setUserPointer(actor.get());
             s->object->setUserIndex(static_cast<int>(&s - actor->shapes.data()));
             int flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
@@ -2355,7 +2395,7 @@ bool BulletActor::setGlobalPose(const Pose& p)
         pose = p;
         for (auto& s : shapes)
         {
-            s->object->setWorldTransform(t * ToBt(s->localPose));
+            s->object->setWorldTransform(t * s->LibraryLocalTransform());
             if (scene != nullptr)
                 scene->ApplyMove(s->object.get());
         }

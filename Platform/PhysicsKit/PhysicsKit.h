@@ -216,12 +216,20 @@ struct WheelDesc
     TireFunctionDesc lateral;
 };
 
+enum : uint32_t
+{
+    kCapsuleSweptShape = 1,
+};
+
 struct ShapeDesc
 {
     ShapeType type = kShapeBox;
     Vec3 halfExtents{0.5f, 0.5f, 0.5f};  // box
     float radius = 0.5f;                  // sphere and capsule
     float height = 1.0f;                  // capsule: between the two sphere centres, along y
+    // Capsule: kCapsuleSweptShape runs its segment from the shape's origin
+    // a height along its local -y axis instead of centring it there.
+    uint32_t capsuleFlags = 0;
     Pose localPose;
     uint16_t group = 0;
     uint32_t flags = 0;
@@ -358,6 +366,10 @@ public:
     virtual uint32_t getMeshFlags() const = 0;
     // This shape alone; false when the ray misses it within maxDistance.
     virtual bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const = 0;
+    // A capsule's height in place (a swept one keeps its origin end); a
+    // body's mass distribution is not recomputed. False (with a message) on
+    // another shape or for a height that is not finite; below 0 counts as 0.
+    virtual bool setHeight(float height) = 0;
 
     void* userData = nullptr;
 };

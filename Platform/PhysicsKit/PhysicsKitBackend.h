@@ -75,6 +75,10 @@ public:
     int material = 0;
     uint64_t id = 0;  // creation order: reports are sorted by it
     Pose localPose;
+    // A swept capsule's library shape sits this far along the shape's y
+    // axis from its origin (-height / 2).
+    float sweptOffset = 0.0f;
+    uint32_t capsuleFlags = 0;
     std::unique_ptr<btCollisionShape> shape;
     // Meshes keep their data: the library's mesh refers to it, and hits
     // derive their barycentric coordinates from it.
@@ -113,8 +117,14 @@ public:
     const CCDSkeleton* getCCDSkeleton() const override { return skeleton.get(); }
     uint32_t getMeshFlags() const override { return meshFlags; }
     bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
+    bool setHeight(float height) override;
 
+    // The library shape's frame in the world, and relative to its actor.
     btTransform WorldTransform() const;
+    btTransform LibraryLocalTransform() const
+    {
+        return ToBt(localPose) * btTransform(btQuaternion::getIdentity(), btVector3(0, sweptOffset, 0));
+    }
     // The material of a contact at a point in the shape's frame: a height
     // field's triangle's when its samples carry materials, else the shape's.
     int MaterialAt(const btVector3& local) const;

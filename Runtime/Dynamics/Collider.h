@@ -108,6 +108,8 @@ protected:
     // through the base (a character controller's).
     void SetForeignShape(PhysicsKit::Shape* shape) { m_Shape = shape; }
     Transform* GetTransformPtr() const;
+    // A static actor takes the shape's world pose.
+    void FetchPoseFromTransform();
 
     PPtr<PhysicMaterial> m_Material;
     bool m_IsTrigger = false;
@@ -115,7 +117,6 @@ protected:
 
 private:
     bool FinalizeShapeDesc(PhysicsKit::ShapeDesc& desc);
-    void FetchPoseFromTransform();
     void UpdateStaticActorGroup(int mask);
 
     PhysicsKit::Shape* m_Shape = nullptr;

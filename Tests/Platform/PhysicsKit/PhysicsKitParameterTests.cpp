@@ -275,3 +275,81 @@ TEST_F(PhysicsKitParameterTests, AStepSolvesWithTheLargestIterationCountOfItsBod
     EXPECT_EQ(stack(1, 40), all40);
 }
 }  // namespace
+
+namespace
+{
+// A capsule's height set in place on a static actor and on a body, swept
+// (running from its origin down its local y axis) or centred.
+TEST(PhysicsKitCapsuleHeightTests, ACapsuleTakesANewHeightInPlace)
+{
+    struct Case
+    {
+        bool dynamic;
+        bool swept;
+        float minY, maxY;  // world bounds in y after the height becomes 3 (radius 0.1)
+    };
+    const Case cases[] = {
+        {false, false, -1.6f, 1.6f},
+        {false, true, -3.1f, 0.1f},
+        {true, false, -1.6f, 1.6f},
+        {true, true, -3.1f, 0.1f},
+    };
+    for (const Case& c : cases)
+    {
+        auto scene = PhysicsKit::CreateScene({});
+        PhysicsKit::ActorDesc desc;
+        desc.dynamic = c.dynamic;
+        desc.body.flags = PhysicsKit::kBodyDisableGravity;
+        PhysicsKit::ShapeDesc shape;
+        shape.type = PhysicsKit::kShapeCapsule;
+        shape.radius = 0.1f;
+        shape.height = 1.0f;
+        shape.capsuleFlags = c.swept ? PhysicsKit::kCapsuleSweptShape : 0u;
+        desc.shapes.push_back(shape);
+        PhysicsKit::Actor* actor = scene->createActor(desc);
+        ASSERT_NE(actor, nullptr);
+        PhysicsKit::Shape& capsule = *actor->getShape(0);
+        ASSERT_TRUE(capsule.setHeight(3.0f));
+        PhysicsKit::Vec3 min, max;
+        capsule.getWorldBounds(min, max);
+        EXPECT_NEAR(min.y, c.minY, 1e-3f) << c.dynamic << c.swept;
+        EXPECT_NEAR(max.y, c.maxY, 1e-3f) << c.dynamic << c.swept;
+        EXPECT_NEAR(capsule.getGlobalPose().position.y, 0.0f, 1e-5f) << "the origin stays";
+        // A ray down the x = 0.05 line meets the grown capsule at its top.
+        PhysicsKit::RaycastHit hit;
+        ASSERT_TRUE(capsule.raycast({{0, 10, 0}, {0, -1, 0}}, 100.0f, hit)) << c.dynamic << c.swept;
+        EXPECT_NEAR(hit.worldImpact.y, c.maxY, 1e-3f) << c.dynamic << c.swept;
+        EXPECT_NE(scene->raycastClosestShape({{0, 10, 0}, {0, -1, 0}}, PhysicsKit::kAllShapes, hit, 0xFFFFFFFFu, 100.0f),
+                  nullptr);
+        EXPECT_NEAR(hit.worldImpact.y, c.maxY, 1e-3f) << "the scene's queries see it" << c.dynamic << c.swept;
+    }
+}
+
+TEST(PhysicsKitCapsuleHeightTests, OnlyAFiniteHeightOfACapsuleIsTaken)
+{
+    std::vector<std::string> messages;
+    PhysicsKit::SetErrorOutput([&](const char* m) { messages.emplace_back(m); });
+    auto scene = PhysicsKit::CreateScene({});
+    PhysicsKit::ActorDesc desc;
+    PhysicsKit::ShapeDesc box;
+    desc.shapes.push_back(box);
+    PhysicsKit::ShapeDesc capsule;
+    capsule.type = PhysicsKit::kShapeCapsule;
+    capsule.radius = 0.1f;
+    capsule.localPose.position = {5, 0, 0};
+    desc.shapes.push_back(capsule);
+    PhysicsKit::Actor* actor = scene->createActor(desc);
+    ASSERT_NE(actor, nullptr);
+    EXPECT_FALSE(actor->getShape(0)->setHeight(2.0f));
+    EXPECT_FALSE(actor->getShape(1)->setHeight(std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ(messages.size(), 2u);
+    PhysicsKit::Vec3 min, max;
+    actor->getShape(1)->getWorldBounds(min, max);
+    EXPECT_NEAR(max.y, 0.6f, 1e-3f) << "kept";
+    EXPECT_TRUE(actor->getShape(1)->setHeight(-4.0f));
+    actor->getShape(1)->getWorldBounds(min, max);
+    EXPECT_NEAR(max.y, 0.1f, 1e-3f) << "a negative height counts as 0";
+    EXPECT_NEAR(min.x, 4.9f, 1e-3f) << "its place on the actor stays";
+    PhysicsKit::SetErrorOutput(nullptr);
+}
+}  // namespace
