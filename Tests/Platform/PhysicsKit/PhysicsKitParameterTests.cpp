@@ -319,8 +319,9 @@ TEST(PhysicsKitCapsuleHeightTests, ACapsuleTakesANewHeightInPlace)
         PhysicsKit::RaycastHit hit;
         ASSERT_TRUE(capsule.raycast({{0, 10, 0}, {0, -1, 0}}, 100.0f, hit)) << c.dynamic << c.swept;
         EXPECT_NEAR(hit.worldImpact.y, c.maxY, 1e-3f) << c.dynamic << c.swept;
-        EXPECT_NE(scene->raycastClosestShape({{0, 10, 0}, {0, -1, 0}}, PhysicsKit::kAllShapes, hit, 0xFFFFFFFFu, 100.0f),
-                  nullptr);
+        EXPECT_NE(
+            scene->raycastClosestShape({{0, 10, 0}, {0, -1, 0}}, PhysicsKit::kAllShapes, hit, 0xFFFFFFFFu, 100.0f),
+            nullptr);
         EXPECT_NEAR(hit.worldImpact.y, c.maxY, 1e-3f) << "the scene's queries see it" << c.dynamic << c.swept;
     }
 }
