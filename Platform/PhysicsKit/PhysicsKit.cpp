@@ -258,21 +258,69 @@ bool BulletShape::setHeight(float height)
     capsule.setImplicitShapeDimensions(dimensions);
     if ((capsuleFlags & kCapsuleSweptShape) != 0)
         sweptOffset = -0.5f * height;
+    if (!actor->body)
+        object->setWorldTransform(pose * btTransform(btQuaternion::getIdentity(), btVector3(0, sweptOffset, 0)));
+    LibraryShapeResized();
+    return true;
+}
+
+bool BulletShape::setDimensions(const Vec3& halfExtents)
+{
+    if (type != kShapeBox)
+    {
+        KitError("Physics: only a box has dimensions to set");
+        return false;
+    }
+    Vec3 e = halfExtents;
+    if (!KitCheckSize(e.x, "size") || !KitCheckSize(e.y, "size") || !KitCheckSize(e.z, "size"))
+        return false;
+    auto& box = static_cast<btBoxShape&>(*this->shape);
+    // As a new box: the margin first, then the extents inside it.
+    const float margin = std::min(0.04f, std::min({e.x, e.y, e.z}) * 0.1f);
+    box.setMargin(margin);
+    box.setImplicitShapeDimensions(ToBt(e) - btVector3(margin, margin, margin));
+    LibraryShapeResized();
+    return true;
+}
+
+bool BulletShape::setRadius(float radius)
+{
+    if (type != kShapeSphere && type != kShapeCapsule)
+    {
+        KitError("Physics: only a sphere or a capsule has a radius to set");
+        return false;
+    }
+    if (!KitCheckSize(radius, "radius"))
+        return false;
+    if (type == kShapeSphere)
+    {
+        static_cast<btSphereShape&>(*this->shape).setUnscaledRadius(radius);
+    }
+    else
+    {
+        auto& capsule = static_cast<btCapsuleShape&>(*this->shape);
+        btVector3 dimensions(radius, radius, radius);
+        dimensions[capsule.getUpAxis()] = capsule.getHalfHeight();
+        capsule.setImplicitShapeDimensions(dimensions);
+        // A capsule's margin is its radius; the library takes it again from
+        // the dimensions when its scaling is set.
+        capsule.setLocalScaling(capsule.getLocalScaling());
+    }
+    LibraryShapeResized();
+    return true;
+}
+
+void BulletShape::LibraryShapeResized()
+{
+    btCollisionObject* owner = actor->body ? static_cast<btCollisionObject*>(actor->body.get()) : object.get();
     if (actor->body)
     {
         for (int i = 0; i < actor->getNbShapes(); ++i)
             if (actor->getShape(i) == this)
                 actor->compound->updateChildTransform(i, LibraryLocalTransform(), true);
-        if (actor->scene != nullptr && actor->body->getBroadphaseHandle())
-            actor->scene->ApplyMove(actor->body.get());
     }
-    else
-    {
-        object->setWorldTransform(pose * btTransform(btQuaternion::getIdentity(), btVector3(0, sweptOffset, 0)));
-        if (actor->scene != nullptr)
-            actor->scene->ApplyMove(object.get());
-    }
-    return true;
+    if (actor->scene != nullptr && owner != nullptr && owner->getBroadphaseHandle() != nullptr)
+        actor->scene->ApplyMove(owner);
 }
 
 void BulletShape::getWorldBounds(Vec3& min, Vec3& max) const

@@ -370,6 +370,11 @@ public:
     // body's mass distribution is not recomputed. False (with a message) on
     // another shape or for a height that is not finite; below 0 counts as 0.
     virtual bool setHeight(float height) = 0;
+    // A box's half extents, a sphere's or capsule's radius, in place, with
+    // the limits of a new shape's sizes (raised to kMinShapeSize). False
+    // (with a message) on another shape or for a value that is not finite.
+    virtual bool setDimensions(const Vec3& halfExtents) = 0;
+    virtual bool setRadius(float radius) = 0;
 
     void* userData = nullptr;
 };

@@ -118,6 +118,11 @@ public:
     uint32_t getMeshFlags() const override { return meshFlags; }
     bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
     bool setHeight(float height) override;
+    bool setDimensions(const Vec3& halfExtents) override;
+    bool setRadius(float radius) override;
+    // The library shape's size changed: the actor's bounds (and a body's
+    // compound) take it.
+    void LibraryShapeResized();
 
     // The library shape's frame in the world, and relative to its actor.
     btTransform WorldTransform() const;

@@ -353,7 +353,17 @@ void Collider::FetchPoseFromTransform()
     m_StaticActor->setGlobalPose(pose);
 }
 
-void Collider::GeometryChanged() { ReCreate(); }
+void Collider::GeometryChanged()
+{
+    // A body's mass follows its shapes, and the kit keeps a shape's place on
+    // its body for life: on a body the shape is made again.
+    if (m_Shape != nullptr && m_AttachedBody == nullptr && ScaleChanged())
+    {
+        FetchPoseFromTransform();
+        return;
+    }
+    ReCreate();
+}
 
 void Collider::TransformChanged(int changes)
 {
@@ -371,7 +381,7 @@ void Collider::TransformChanged(int changes)
     }
     if ((changes & Transform::kScaleChanged) != 0)
     {
-        ReCreate();
+        GeometryChanged();
         return;
     }
     if (m_AttachedBody == nullptr)

@@ -30,6 +30,7 @@ public:
     Vector3f GetGlobalExtents() const;
     // The 8 corners of the box scaled about its centre.
     std::shared_ptr<const PhysicsKit::CCDSkeleton> CreateCCDSkeleton(float scale) const override;
+    bool ScaleChanged() override;
 
 protected:
     bool FillShapeDesc(PhysicsKit::ShapeDesc& desc) override;
@@ -65,6 +66,7 @@ public:
     Vector3f GetGlobalCenter() const;
     // An octahedron of scale times the radius.
     std::shared_ptr<const PhysicsKit::CCDSkeleton> CreateCCDSkeleton(float scale) const override;
+    bool ScaleChanged() override;
 
 protected:
     bool FillShapeDesc(PhysicsKit::ShapeDesc& desc) override;
@@ -108,6 +110,7 @@ public:
     // Two squares of scale times the radius at the ends of the scaled
     // cylinder, and a tip beyond each.
     std::shared_ptr<const PhysicsKit::CCDSkeleton> CreateCCDSkeleton(float scale) const override;
+    bool ScaleChanged() override;
 
 protected:
     bool FillShapeDesc(PhysicsKit::ShapeDesc& desc) override;

@@ -53,10 +53,11 @@ void RaycastCollider::SetCenter(const Vector3f& center)
         TransformChanged(Transform::kPositionChanged | Transform::kRotationChanged);
 }
 
-void RaycastCollider::ScaleChanged()
+bool RaycastCollider::ScaleChanged()
 {
     if (PhysicsKit::Shape* shape = GetShape())
         shape->setHeight(GetGlobalLength());
+    return true;
 }
 
 void RaycastCollider::AwakeFromLoad(AwakeFromLoadMode mode)

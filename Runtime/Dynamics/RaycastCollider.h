@@ -29,7 +29,7 @@ public:
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void TransformChanged(int changes) override;
     // The capsule takes the length from the current scale.
-    void ScaleChanged();
+    bool ScaleChanged() override;
     void SetLength(float length);
     void SetCenter(const Vector3f& center);
     float GetLength() const { return m_Length; }

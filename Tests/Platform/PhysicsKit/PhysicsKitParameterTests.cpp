@@ -354,3 +354,56 @@ TEST(PhysicsKitCapsuleHeightTests, OnlyAFiniteHeightOfACapsuleIsTaken)
     PhysicsKit::SetErrorOutput(nullptr);
 }
 }  // namespace
+
+namespace
+{
+TEST(PhysicsKitShapeSizeTests, BoxesAndSpheresTakeNewSizesInPlaceAndRefuseDamagedOnes)
+{
+    std::vector<std::string> messages;
+    PhysicsKit::SetErrorOutput([&](const char* m) { messages.emplace_back(m); });
+    for (const bool dynamic : {false, true})
+    {
+        auto scene = PhysicsKit::CreateScene({});
+        PhysicsKit::ActorDesc desc;
+        desc.dynamic = dynamic;
+        desc.body.flags = PhysicsKit::kBodyDisableGravity;
+        PhysicsKit::ShapeDesc box;
+        desc.shapes.push_back(box);
+        PhysicsKit::ShapeDesc sphere;
+        sphere.type = PhysicsKit::kShapeSphere;
+        sphere.localPose.position = {5, 0, 0};
+        desc.shapes.push_back(sphere);
+        PhysicsKit::Actor* actor = scene->createActor(desc);
+        ASSERT_NE(actor, nullptr);
+        PhysicsKit::Shape& b = *actor->getShape(0);
+        PhysicsKit::Shape& s = *actor->getShape(1);
+        ASSERT_TRUE(b.setDimensions({1, 2, 3}));
+        ASSERT_TRUE(s.setRadius(1.5f));
+        PhysicsKit::Vec3 min, max;
+        b.getWorldBounds(min, max);
+        EXPECT_NEAR(max.y, 2.0f, 0.05f) << dynamic;
+        EXPECT_NEAR(max.z, 3.0f, 0.05f) << dynamic;
+        s.getWorldBounds(min, max);
+        EXPECT_NEAR(max.x, 6.5f, 0.05f) << dynamic;
+        // The scene's queries see the new sizes.
+        PhysicsKit::RaycastHit hit;
+        ASSERT_NE(scene->raycastClosestShape({{0, 10, 0}, {0, -1, 0}}, PhysicsKit::kAllShapes, hit, 0xFFFFFFFFu, 100.0f),
+                  nullptr);
+        EXPECT_NEAR(hit.worldImpact.y, 2.0f, 1e-3f) << dynamic;
+        ASSERT_NE(scene->raycastClosestShape({{5, 10, 0}, {0, -1, 0}}, PhysicsKit::kAllShapes, hit, 0xFFFFFFFFu, 100.0f),
+                  nullptr);
+        EXPECT_NEAR(hit.worldImpact.y, 1.5f, 1e-3f) << dynamic;
+
+        messages.clear();
+        EXPECT_FALSE(b.setRadius(1.0f));
+        EXPECT_FALSE(s.setDimensions({1, 1, 1}));
+        EXPECT_FALSE(b.setDimensions({std::numeric_limits<float>::quiet_NaN(), 1, 1}));
+        EXPECT_FALSE(s.setRadius(std::numeric_limits<float>::infinity()));
+        EXPECT_FALSE(b.setHeight(1.0f));
+        EXPECT_EQ(messages.size(), 5u);
+        s.getWorldBounds(min, max);
+        EXPECT_NEAR(max.x, 6.5f, 0.05f) << "kept" << dynamic;
+    }
+    PhysicsKit::SetErrorOutput(nullptr);
+}
+}  // namespace

@@ -1,6 +1,7 @@
 // Ray casts and batched segment casts through the manager and the engine's
 // ray cast interface, against hits worked out by hand.
 #include <cmath>
+#include <functional>
 
 #include "Runtime/Dynamics/PhysicsRaycast.h"
 #include "Tests/Runtime/Dynamics/DynamicsComponentFixture.h"
@@ -228,4 +229,56 @@ TEST_F(DynamicsComponentTest, BatchesKeepToTheLayerMaskAndNameTheRigidBody)
 
     EXPECT_EQ(GetRaycastInterface()->BatchIntersect(batch, results, 2, 1u << 0, true), 0)
         << "a static-only batch skips bodies";
+}
+
+// A static trigger through a floating ball takes new sizes, centres and
+// scales in place: the same actor, the new bounds, and no second enter (a
+// remade shape would meet the ball anew).
+TEST_F(DynamicsComponentTest, StaticPrimitiveCollidersAreResizedInPlace)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<Collider&(Vexel::GameObject&)> make;
+        std::function<void(Collider&)> change;
+        float top;  // the world bounds' top after the change
+    };
+    const Case cases[] = {
+        {"box size", [&](Vexel::GameObject& go) -> Collider& { return Add<BoxCollider>(go); },
+         [](Collider& c) { static_cast<BoxCollider&>(c).SetSize(Vector3f(1, 3, 1)); }, 1.5f},
+        {"box centre", [&](Vexel::GameObject& go) -> Collider& { return Add<BoxCollider>(go); },
+         [](Collider& c) { static_cast<BoxCollider&>(c).SetCenter(Vector3f(0, 0.25f, 0)); }, 0.75f},
+        {"sphere radius", [&](Vexel::GameObject& go) -> Collider& { return Add<SphereCollider>(go); },
+         [](Collider& c) { static_cast<SphereCollider&>(c).SetRadius(2.0f); }, 2.0f},
+        {"capsule height", [&](Vexel::GameObject& go) -> Collider& { return Add<CapsuleCollider>(go); },
+         [](Collider& c) { static_cast<CapsuleCollider&>(c).SetHeight(4.0f); }, 2.0f},
+        {"capsule radius", [&](Vexel::GameObject& go) -> Collider& { return Add<CapsuleCollider>(go); },
+         [](Collider& c) { static_cast<CapsuleCollider&>(c).SetRadius(0.8f); }, 0.8f},
+        {"scale", [&](Vexel::GameObject& go) -> Collider& { return Add<BoxCollider>(go); },
+         [this](Collider& c) { TransformOf(c).SetLocalScale(Vector3f(1, 4, 1)); }, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        TearDown();
+        SetUp();
+        Vexel::GameObject& go = MakeNode("Zone", Vector3f(0, 0, 0));
+        Collider& collider = c.make(go);
+        collider.SetIsTrigger(true);
+        Record(go);
+        Rigidbody& ball = MakeBall("Ball", Vector3f(0, 0, 0), 0.2f);
+        ball.SetUseGravity(false);
+        Step(2);
+        ASSERT_EQ(LogOf("Zone:OnTriggerEnter").size(), 1u) << c.what;
+        ASSERT_NE(collider.GetShape(), nullptr) << c.what;
+        const PhysicsKit::Actor* actor = &collider.GetShape()->getActor();
+        c.change(collider);
+        ASSERT_NE(collider.GetShape(), nullptr) << c.what;
+        EXPECT_EQ(&collider.GetShape()->getActor(), actor) << c.what;
+        PhysicsKit::Vec3 min, max;
+        collider.GetShape()->getWorldBounds(min, max);
+        EXPECT_NEAR(max.y, c.top, 0.01f) << c.what;
+        Step(2);
+        EXPECT_EQ(LogOf("Zone:OnTriggerEnter").size(), 1u) << c.what;
+        EXPECT_EQ(LogOf("Zone:OnTriggerExit").size(), 0u) << c.what;
+    }
 }
