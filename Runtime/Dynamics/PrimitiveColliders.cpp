@@ -149,7 +149,10 @@ AABB SphereCollider::GetBounds() const
     return AABB(GetGlobalCenter(), Vector3f(r, r, r));
 }
 
-bool SphereCollider::ScaleChanged() { return GetShape() != nullptr && GetShape()->setRadius(GetScaledRadius()); }
+bool SphereCollider::ScaleChanged()
+{
+    return GetShape() != nullptr && GetShape()->setRadius(GetScaledRadius());
+}
 
 bool SphereCollider::FillShapeDesc(PhysicsKit::ShapeDesc& desc)
 {

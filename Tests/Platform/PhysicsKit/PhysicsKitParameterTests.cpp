@@ -387,11 +387,13 @@ TEST(PhysicsKitShapeSizeTests, BoxesAndSpheresTakeNewSizesInPlaceAndRefuseDamage
         EXPECT_NEAR(max.x, 6.5f, 0.05f) << dynamic;
         // The scene's queries see the new sizes.
         PhysicsKit::RaycastHit hit;
-        ASSERT_NE(scene->raycastClosestShape({{0, 10, 0}, {0, -1, 0}}, PhysicsKit::kAllShapes, hit, 0xFFFFFFFFu, 100.0f),
-                  nullptr);
+        ASSERT_NE(
+            scene->raycastClosestShape({{0, 10, 0}, {0, -1, 0}}, PhysicsKit::kAllShapes, hit, 0xFFFFFFFFu, 100.0f),
+            nullptr);
         EXPECT_NEAR(hit.worldImpact.y, 2.0f, 1e-3f) << dynamic;
-        ASSERT_NE(scene->raycastClosestShape({{5, 10, 0}, {0, -1, 0}}, PhysicsKit::kAllShapes, hit, 0xFFFFFFFFu, 100.0f),
-                  nullptr);
+        ASSERT_NE(
+            scene->raycastClosestShape({{5, 10, 0}, {0, -1, 0}}, PhysicsKit::kAllShapes, hit, 0xFFFFFFFFu, 100.0f),
+            nullptr);
         EXPECT_NEAR(hit.worldImpact.y, 1.5f, 1e-3f) << dynamic;
 
         messages.clear();
