@@ -18,8 +18,8 @@ public:
         Super::Transfer(transfer);
         transfer.SetVersion(2);
         transfer.Align();
-        transfer.Transfer(m_Size, "m_Size", 2048);
-        transfer.Transfer(m_Center, "m_Center");
+        transfer.Transfer(m_Size, "m_Size", 2048 | 0x200000);
+        transfer.Transfer(m_Center, "m_Center", 0x200000);
     }
 
     void Reset() override;
@@ -55,7 +55,7 @@ public:
         transfer.SetVersion(2);
         transfer.Align();
         transfer.Transfer(m_Radius, "m_Radius", 2048);
-        transfer.Transfer(m_Center, "m_Center");
+        transfer.Transfer(m_Center, "m_Center", 0x200000);
     }
 
     void Reset() override;
@@ -92,7 +92,7 @@ public:
         transfer.Transfer(m_Radius, "m_Radius", 2048);
         transfer.Transfer(m_Height, "m_Height", 2048);
         transfer.Transfer(m_Direction, "m_Direction");
-        transfer.Transfer(m_Center, "m_Center");
+        transfer.Transfer(m_Center, "m_Center", 0x200000);
     }
 
     void Reset() override;

@@ -1,9 +1,11 @@
 // Ray casts and batched segment casts through the manager and the engine's
 // ray cast interface, against hits worked out by hand.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "Runtime/Dynamics/PhysicsRaycast.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/Dynamics/DynamicsComponentFixture.h"
 
 namespace
@@ -280,5 +282,33 @@ TEST_F(DynamicsComponentTest, StaticPrimitiveCollidersAreResizedInPlace)
         Step(2);
         EXPECT_EQ(LogOf("Zone:OnTriggerEnter").size(), 1u) << c.what;
         EXPECT_EQ(LogOf("Zone:OnTriggerExit").size(), 0u) << c.what;
+    }
+}
+
+// The stored type trees mark sizes (2048) and vector nodes (0x200000).
+TEST_F(DynamicsComponentTest, PrimitiveColliderTypeTreesCarryTheirFieldFlags)
+{
+    struct Case
+    {
+        Object* collider;
+        const char* field;
+        uint32_t flags;
+    };
+    Object* box = NewObject<BoxCollider>();
+    Object* sphere = NewObject<SphereCollider>();
+    Object* capsule = NewObject<CapsuleCollider>();
+    const Case cases[] = {
+        {box, "m_Size", 2048 | 0x200000}, {box, "m_Center", 0x200000},          {sphere, "m_Radius", 2048},
+        {sphere, "m_Center", 0x200000},   {capsule, "m_Radius", 2048},          {capsule, "m_Height", 2048},
+        {capsule, "m_Center", 0x200000},  {capsule, "m_Direction", 0},
+    };
+    for (const Case& c : cases)
+    {
+        TypeTree tree;
+        GenerateTypeTree(*c.collider, &tree);
+        const auto node = std::find_if(tree.m_Children.begin(), tree.m_Children.end(),
+                                       [&](const TypeTree& child) { return child.m_Name == c.field; });
+        ASSERT_NE(node, tree.m_Children.end()) << c.field;
+        EXPECT_EQ(node->m_MetaFlag & (2048u | 0x200000u), c.flags) << c.collider->GetClassName() << " " << c.field;
     }
 }

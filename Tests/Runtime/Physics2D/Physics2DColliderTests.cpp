@@ -1,7 +1,11 @@
 // The colliders' shapes: boxes, circles, the polygon check, and concave
 // outlines cut into convex pieces.
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/Physics2D/Physics2DSceneFixture.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -317,4 +321,29 @@ TEST_F(Physics2DSceneTest, FittingWithoutBoundsFallsBackToTheDefaults)
     edge.SetPoints(line, 3);
     edge.SmartReset();
     EXPECT_EQ(edge.GetPoints().size(), 3u);  // no bounds: unchanged
+}
+
+// The 2D box and circle mark their vector nodes in the stored type tree.
+TEST_F(Physics2DSceneTest, BoxAndCircleVectorNodesCarryTheirMetaFlag)
+{
+    Object* box = NewObject<BoxCollider2D>();
+    Object* circle = NewObject<CircleCollider2D>();
+    const std::pair<Object*, const char*> vectors[] = {{box, "m_Size"}, {box, "m_Center"}, {circle, "m_Center"}};
+    for (const auto& [collider, field] : vectors)
+    {
+        TypeTree tree;
+        GenerateTypeTree(*collider, &tree);
+        const std::string name = field;
+        const auto node = std::find_if(tree.m_Children.begin(), tree.m_Children.end(),
+                                       [&](const TypeTree& child) { return child.m_Name == name; });
+        ASSERT_NE(node, tree.m_Children.end()) << field;
+        EXPECT_EQ(node->m_Type, "Vector2f") << field;
+        EXPECT_EQ(node->m_MetaFlag & 0x200000u, 0x200000u) << collider->GetClassName() << " " << field;
+    }
+    TypeTree tree;
+    GenerateTypeTree(*circle, &tree);
+    const auto radius = std::find_if(tree.m_Children.begin(), tree.m_Children.end(),
+                                     [](const TypeTree& child) { return child.m_Name == "m_Radius"; });
+    ASSERT_NE(radius, tree.m_Children.end());
+    EXPECT_EQ(radius->m_MetaFlag & 0x200000u, 0u);
 }
