@@ -298,8 +298,8 @@ TEST_F(DynamicsComponentTest, PrimitiveColliderTypeTreesCarryTheirFieldFlags)
     Object* sphere = NewObject<SphereCollider>();
     Object* capsule = NewObject<CapsuleCollider>();
     const Case cases[] = {
-        {box, "m_Size", 2048 | 0x200000}, {box, "m_Center", 0x200000},          {sphere, "m_Radius", 2048},
-        {sphere, "m_Center", 0x200000},   {capsule, "m_Radius", 2048},          {capsule, "m_Height", 2048},
+        {box, "m_Size", 2048 | 0x200000}, {box, "m_Center", 0x200000}, {sphere, "m_Radius", 2048},
+        {sphere, "m_Center", 0x200000},   {capsule, "m_Radius", 2048}, {capsule, "m_Height", 2048},
         {capsule, "m_Center", 0x200000},  {capsule, "m_Direction", 0},
     };
     for (const Case& c : cases)
