@@ -105,7 +105,9 @@ bool Collider::FinalizeShapeDesc(PhysicsKit::ShapeDesc& desc)
 {
     desc.flags |= TriggerFlags(m_IsTrigger);
     desc.userData = this;
-    desc.materialIndex = SupportsMaterial() ? GetMaterialIndex() : 0;
+    // A class without materials keeps the index its shape asks for.
+    if (SupportsMaterial())
+        desc.materialIndex = GetMaterialIndex();
     desc.group = static_cast<uint16_t>(GetGameObject().GetLayer());
     // A size from data that is NaN or infinite is refused here, so that no
     // such value reaches the kit.
