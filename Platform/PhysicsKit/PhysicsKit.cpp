@@ -2413,7 +2413,21 @@ void BulletActor::ApplyMassAndFlags()
     body->setFlags((bodyFlags & kBodyDisableGravity) ? (body->getFlags() | BT_DISABLE_WORLD_GRAVITY)
                                                      : (body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY));
     body->setGravity(g);
+    ApplyFrozenAxes();
     body->updateInertiaTensor();
+}
+
+void BulletActor::ApplyFrozenAxes()
+{
+    auto free = [&](uint32_t flag) { return (bodyFlags & flag) != 0 ? 0.0f : 1.0f; };
+    const btVector3 linear(free(kBodyFrozenPosX), free(kBodyFrozenPosY), free(kBodyFrozenPosZ));
+    const btVector3 angular(free(kBodyFrozenRotX), free(kBodyFrozenRotY), free(kBodyFrozenRotZ));
+    body->setLinearFactor(linear);
+    body->setAngularFactor(angular);
+    // The library only filters what is added to the velocities: what a body
+    // has along an axis it is frozen on stops here.
+    body->setLinearVelocity(body->getLinearVelocity() * linear);
+    body->setAngularVelocity(body->getAngularVelocity() * angular);
 }
 
 bool BulletActor::setGlobalPose(const Pose& p)
@@ -2469,7 +2483,7 @@ bool BulletActor::setLinearVelocity(const Vec3& v)
         KitError("Physics: a body's velocity is not finite; it is left as it was");
         return false;
     }
-    body->setLinearVelocity(ToBt(v));
+    body->setLinearVelocity(ToBt(v) * body->getLinearFactor());
     body->activate(true);
     return true;
 }
@@ -2483,7 +2497,7 @@ bool BulletActor::setAngularVelocity(const Vec3& v)
         KitError("Physics: a body's angular velocity is not finite; it is left as it was");
         return false;
     }
-    body->setAngularVelocity(ToBt(v));
+    body->setAngularVelocity(ToBt(v) * body->getAngularFactor());
     body->activate(true);
     return true;
 }
@@ -2562,8 +2576,15 @@ void BulletActor::setAngularDamping(float d)
 
 void BulletActor::setBodyFlags(uint32_t flags)
 {
+    constexpr uint32_t kFrozen =
+        kBodyFrozenPosX | kBodyFrozenPosY | kBodyFrozenPosZ | kBodyFrozenRotX | kBodyFrozenRotY | kBodyFrozenRotZ;
+    const bool onlyFrozenAxes = ((flags ^ bodyFlags) & ~kFrozen) == 0;
     bodyFlags = flags;
-    ApplyMassAndFlags();
+    // Freezing or releasing an axis alone wakes nothing.
+    if (onlyFrozenAxes && body)
+        ApplyFrozenAxes();
+    else
+        ApplyMassAndFlags();
 }
 
 void BulletShape::setGroup(uint16_t g)

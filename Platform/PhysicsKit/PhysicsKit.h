@@ -120,11 +120,18 @@ enum : uint32_t
     kNotifyOnTouch = 8,
 };
 
-// Body flags.
+// Body flags. A frozen position axis keeps the body's velocity along that
+// world axis at 0, a frozen rotation axis its turning about it.
 enum : uint32_t
 {
     kBodyKinematic = 1,
     kBodyDisableGravity = 2,
+    kBodyFrozenPosX = 4,
+    kBodyFrozenPosY = 8,
+    kBodyFrozenPosZ = 16,
+    kBodyFrozenRotX = 32,
+    kBodyFrozenRotY = 64,
+    kBodyFrozenRotZ = 128,
 };
 
 enum ForceMode

@@ -196,6 +196,7 @@ public:
     int getSolverIterationCount() const override { return body ? solverIterationCount : 0; }
 
     void ApplyMassAndFlags();
+    void ApplyFrozenAxes();
     // A dynamic, non-kinematic body and a finite value.
     bool AcceptsPush(const Vec3& value, const char* what) const;
 };
