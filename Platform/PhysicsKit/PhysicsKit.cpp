@@ -2419,7 +2419,9 @@ void BulletActor::ApplyMassAndFlags()
 
 void BulletActor::ApplyFrozenAxes()
 {
-    auto free = [&](uint32_t flag) { return (bodyFlags & flag) != 0 ? 0.0f : 1.0f; };
+    auto free = [&](uint32_t flag) {
+        return (bodyFlags & flag) != 0 ? 0.0f : 1.0f;
+    };
     const btVector3 linear(free(kBodyFrozenPosX), free(kBodyFrozenPosY), free(kBodyFrozenPosZ));
     const btVector3 angular(free(kBodyFrozenRotX), free(kBodyFrozenRotY), free(kBodyFrozenRotZ));
     body->setLinearFactor(linear);
