@@ -3,12 +3,15 @@
 // a hinge's limits, a spring's rest length), breaks reported once and the
 // broken joint destroyed, bodies going away under a joint, and each joint's
 // stored form.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Dynamics/CharacterJoint.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/FixedJoint.h"
 #include "Runtime/Dynamics/HingeJoint.h"
@@ -651,4 +654,28 @@ TEST_F(DynamicsJointTest, BodyWithoutCollidersGetsItsJointWhenItsFirstColliderCo
     EXPECT_EQ(SavedDesc(joint).actors[1], anchor.GetActor());
     Step(25);
     EXPECT_NEAR(Distance(TransformOf(anchor).GetPosition(), TransformOf(bare).GetPosition()), 1.0f, 0.02f);
+}
+
+// The shared joint fields in the stored type tree: 2048 on the pre-fields,
+// the axis also marked as a vector node; the break limits carry nothing.
+TEST_F(DynamicsComponentTest, JointFieldsCarryTheirTypeTreeFlags)
+{
+    Object* hinge = NewObject<Vexel::HingeJoint>();
+    TypeTree tree;
+    GenerateTypeTree(*hinge, &tree);
+    const std::pair<const char*, uint32_t> fields[] = {{"m_ConnectedBody", 2048},
+                                                       {"m_Anchor", 2048},
+                                                       {"m_Axis", 2048 | 0x200000},
+                                                       {"m_AutoConfigureConnectedAnchor", 2048},
+                                                       {"m_ConnectedAnchor", 2048},
+                                                       {"m_BreakForce", 0},
+                                                       {"m_EnableCollision", 0}};
+    for (const auto& [name, flags] : fields)
+    {
+        const std::string wanted = name;
+        const auto node = std::find_if(tree.m_Children.begin(), tree.m_Children.end(),
+                                       [&](const TypeTree& child) { return child.m_Name == wanted; });
+        ASSERT_NE(node, tree.m_Children.end()) << name;
+        EXPECT_EQ(node->m_MetaFlag & (2048u | 0x200000u), flags) << name;
+    }
 }
