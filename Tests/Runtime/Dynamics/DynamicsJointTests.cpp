@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "Runtime/Dynamics/CharacterJoint.h"
-#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Dynamics/ConfigurableJoint.h"
 #include "Runtime/Dynamics/FixedJoint.h"
 #include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/KitConversions.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/Dynamics/DynamicsComponentFixture.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/StoredObjectStreams.h"
@@ -663,13 +663,11 @@ TEST_F(DynamicsComponentTest, JointFieldsCarryTheirTypeTreeFlags)
     Object* hinge = NewObject<Vexel::HingeJoint>();
     TypeTree tree;
     GenerateTypeTree(*hinge, &tree);
-    const std::pair<const char*, uint32_t> fields[] = {{"m_ConnectedBody", 2048},
-                                                       {"m_Anchor", 2048},
-                                                       {"m_Axis", 2048 | 0x200000},
-                                                       {"m_AutoConfigureConnectedAnchor", 2048},
-                                                       {"m_ConnectedAnchor", 2048},
-                                                       {"m_BreakForce", 0},
-                                                       {"m_EnableCollision", 0}};
+    const std::pair<const char*, uint32_t> fields[] = {
+        {"m_ConnectedBody", 2048},   {"m_Anchor", 2048},
+        {"m_Axis", 2048 | 0x200000}, {"m_AutoConfigureConnectedAnchor", 2048},
+        {"m_ConnectedAnchor", 2048}, {"m_BreakForce", 0},
+        {"m_EnableCollision", 0}};
     for (const auto& [name, flags] : fields)
     {
         const std::string wanted = name;
