@@ -676,4 +676,11 @@ TEST_F(DynamicsComponentTest, JointFieldsCarryTheirTypeTreeFlags)
         ASSERT_NE(node, tree.m_Children.end()) << name;
         EXPECT_EQ(node->m_MetaFlag & (2048u | 0x200000u), flags) << name;
     }
+    // The character joint's swing axis is a vector node without 2048.
+    TypeTree character;
+    GenerateTypeTree(*NewObject<Vexel::CharacterJoint>(), &character);
+    const auto swing = std::find_if(character.m_Children.begin(), character.m_Children.end(),
+                                    [](const TypeTree& child) { return child.m_Name == "m_SwingAxis"; });
+    ASSERT_NE(swing, character.m_Children.end());
+    EXPECT_EQ(swing->m_MetaFlag & (2048u | 0x200000u), 0x200000u);
 }
