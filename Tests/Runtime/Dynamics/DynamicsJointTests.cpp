@@ -683,4 +683,21 @@ TEST_F(DynamicsComponentTest, JointFieldsCarryTheirTypeTreeFlags)
                                     [](const TypeTree& child) { return child.m_Name == "m_SwingAxis"; });
     ASSERT_NE(swing, character.m_Children.end());
     EXPECT_EQ(swing->m_MetaFlag & (2048u | 0x200000u), 0x200000u);
+    // The configurable joint's vectors and target rotation likewise; its
+    // motions and drive mode are plain.
+    TypeTree configurable;
+    GenerateTypeTree(*NewObject<Vexel::ConfigurableJoint>(), &configurable);
+    const std::pair<const char*, uint32_t> own[] = {
+        {"m_SecondaryAxis", 0x200000},        {"m_TargetPosition", 0x200000}, {"m_TargetVelocity", 0x200000},
+        {"m_TargetRotation", 0x200000},       {"m_TargetAngularVelocity", 0x200000},
+        {"m_XMotion", 0},                     {"m_RotationDriveMode", 0},
+    };
+    for (const auto& [name, flags] : own)
+    {
+        const std::string wanted = name;
+        const auto node = std::find_if(configurable.m_Children.begin(), configurable.m_Children.end(),
+                                       [&](const TypeTree& child) { return child.m_Name == wanted; });
+        ASSERT_NE(node, configurable.m_Children.end()) << name;
+        EXPECT_EQ(node->m_MetaFlag & (2048u | 0x200000u), flags) << name;
+    }
 }
