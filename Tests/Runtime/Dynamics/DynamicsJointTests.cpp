@@ -688,9 +688,9 @@ TEST_F(DynamicsComponentTest, JointFieldsCarryTheirTypeTreeFlags)
     TypeTree configurable;
     GenerateTypeTree(*NewObject<Vexel::ConfigurableJoint>(), &configurable);
     const std::pair<const char*, uint32_t> own[] = {
-        {"m_SecondaryAxis", 0x200000},        {"m_TargetPosition", 0x200000}, {"m_TargetVelocity", 0x200000},
-        {"m_TargetRotation", 0x200000},       {"m_TargetAngularVelocity", 0x200000},
-        {"m_XMotion", 0},                     {"m_RotationDriveMode", 0},
+        {"m_SecondaryAxis", 0x200000},  {"m_TargetPosition", 0x200000},        {"m_TargetVelocity", 0x200000},
+        {"m_TargetRotation", 0x200000}, {"m_TargetAngularVelocity", 0x200000}, {"m_XMotion", 0},
+        {"m_RotationDriveMode", 0},
     };
     for (const auto& [name, flags] : own)
     {
