@@ -324,7 +324,7 @@ TEST_F(Physics2DSceneTest, FittingWithoutBoundsFallsBackToTheDefaults)
 }
 
 // The 2D box and circle mark their vector nodes in the stored type tree.
-TEST_F(Physics2DSceneTest, BoxAndCircleVectorNodesCarryTheirMetaFlag)
+TEST_F(Physics2DSceneTest, VectorNodesOfCollidersAndSettingsCarryTheirMetaFlag)
 {
     Object* box = NewObject<BoxCollider2D>();
     Object* circle = NewObject<CircleCollider2D>();
@@ -339,6 +339,18 @@ TEST_F(Physics2DSceneTest, BoxAndCircleVectorNodesCarryTheirMetaFlag)
         ASSERT_NE(node, tree.m_Children.end()) << field;
         EXPECT_EQ(node->m_Type, "Vector2f") << field;
         EXPECT_EQ(node->m_MetaFlag & 0x200000u, 0x200000u) << collider->GetClassName() << " " << field;
+    }
+    // The settings' gravity is a vector node too; its iterations are plain.
+    TypeTree settings;
+    GenerateTypeTree(*NewObject<Physics2DSettings>(), &settings);
+    for (const auto& [field, flag] : {std::pair<const char*, uint32_t>{"m_Gravity", 0x200000u},
+                                      std::pair<const char*, uint32_t>{"m_VelocityIterations", 0u}})
+    {
+        const std::string name = field;
+        const auto node = std::find_if(settings.m_Children.begin(), settings.m_Children.end(),
+                                       [&](const TypeTree& child) { return child.m_Name == name; });
+        ASSERT_NE(node, settings.m_Children.end()) << field;
+        EXPECT_EQ(node->m_MetaFlag & 0x200000u, flag) << field;
     }
     TypeTree tree;
     GenerateTypeTree(*circle, &tree);
