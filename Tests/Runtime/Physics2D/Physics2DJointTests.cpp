@@ -203,3 +203,28 @@ TEST_F(Physics2DJointTest, AnchorNodesCarryTheirMetaFlag)
         EXPECT_EQ(body->m_MetaFlag & 0x200000u, 0u) << "the flag is the anchors' own";
     }
 }
+
+// The slider and the wheel's suspension are stored at version 2; the other
+// joints and records at the default.
+TEST_F(Physics2DJointTest, SliderAndSuspensionAreStoredAtVersionTwo)
+{
+    TypeTree slider;
+    GenerateTypeTree(MakeJoint<SliderJoint2D>("Slider", Vector3f(0, 0, 0)), &slider);
+    EXPECT_EQ(slider.m_Version, 2);
+    TypeTree hinge;
+    GenerateTypeTree(MakeJoint<HingeJoint2D>("Hinge", Vector3f(2, 0, 0)), &hinge);
+    EXPECT_EQ(hinge.m_Version, 1);
+    TypeTree wheel;
+    GenerateTypeTree(MakeJoint<WheelJoint2D>("Wheel", Vector3f(4, 0, 0)), &wheel);
+    const auto find = [](const TypeTree& tree, const char* name) {
+        return std::find_if(tree.m_Children.begin(), tree.m_Children.end(),
+                            [&](const TypeTree& child) { return child.m_Name == name; });
+    };
+    const auto suspension = find(wheel, "m_Suspension");
+    ASSERT_NE(suspension, wheel.m_Children.end());
+    EXPECT_EQ(suspension->m_Type, "JointSuspension2D");
+    EXPECT_EQ(suspension->m_Version, 2);
+    const auto motor = find(wheel, "m_Motor");
+    ASSERT_NE(motor, wheel.m_Children.end());
+    EXPECT_EQ(motor->m_Version, 1);
+}
