@@ -310,6 +310,17 @@ bool BulletShape::setRadius(float radius)
     return true;
 }
 
+bool BulletShape::setFlags(uint32_t newFlags)
+{
+    if (actor->body || !object)
+        return false;
+    flags = newFlags;
+    const int objectFlags = object->getCollisionFlags();
+    object->setCollisionFlags(IsTrigger() ? (objectFlags | btCollisionObject::CF_NO_CONTACT_RESPONSE)
+                                          : (objectFlags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE));
+    return true;
+}
+
 void BulletShape::LibraryShapeResized()
 {
     btCollisionObject* owner = actor->body ? static_cast<btCollisionObject*>(actor->body.get()) : object.get();

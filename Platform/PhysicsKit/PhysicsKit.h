@@ -382,6 +382,10 @@ public:
     // (with a message) on another shape or for a value that is not finite.
     virtual bool setDimensions(const Vec3& halfExtents) = 0;
     virtual bool setRadius(float radius) = 0;
+    // A static shape's flags in place (a trigger stops colliding at once);
+    // false, changing nothing, on a body's shape, whose flags the kit keeps
+    // for life.
+    virtual bool setFlags(uint32_t flags) = 0;
 
     void* userData = nullptr;
 };

@@ -120,6 +120,7 @@ public:
     bool setHeight(float height) override;
     bool setDimensions(const Vec3& halfExtents) override;
     bool setRadius(float radius) override;
+    bool setFlags(uint32_t newFlags) override;
     // The library shape's size changed: the actor's bounds (and a body's
     // compound) take it.
     void LibraryShapeResized();

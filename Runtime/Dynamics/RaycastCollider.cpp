@@ -96,6 +96,13 @@ void RaycastCollider::TransformChanged(int changes)
         ScaleChanged();
 }
 
+void RaycastCollider::SetIsTrigger(bool trigger)
+{
+    Collider::SetIsTrigger(trigger);
+    if (PhysicsKit::Shape* shape = GetShape())
+        shape->setRadius(m_IsTrigger ? 0.05f : 0.00001f);
+}
+
 bool RaycastCollider::FillShapeDesc(PhysicsKit::ShapeDesc& desc)
 {
     desc.type = PhysicsKit::kShapeCapsule;

@@ -28,6 +28,8 @@ public:
     void SmartReset() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     void TransformChanged(int changes) override;
+    // A trigger ray is thicker, so that overlaps are found.
+    void SetIsTrigger(bool trigger) override;
     // The capsule takes the length from the current scale.
     bool ScaleChanged() override;
     void SetLength(float length);

@@ -312,3 +312,53 @@ TEST_F(DynamicsComponentTest, PrimitiveColliderTypeTreesCarryTheirFieldFlags)
         EXPECT_EQ(node->m_MetaFlag & (2048u | 0x200000u), c.flags) << c.collider->GetClassName() << " " << c.field;
     }
 }
+
+// A static collider turned into a trigger keeps its actor and stops holding
+// a body up at once; the ray-cast exclusion follows the manager's setting
+// when the trigger flag is set again.
+TEST_F(DynamicsComponentTest, AStaticColliderBecomesATriggerInPlace)
+{
+    BoxCollider& floor = MakeBox("Floor", Vector3f(0, -0.5f, 0), Vector3f(10, 1, 10));
+    Rigidbody& ball = MakeBall("Ball", Vector3f(0, 0.5f, 0));
+    Step(20);
+    ASSERT_NEAR(TransformOf(ball).GetPosition().y, 0.5f, 0.05f) << "resting on the floor";
+    const PhysicsKit::Actor* actor = &floor.GetShape()->getActor();
+    floor.SetIsTrigger(true);
+    ASSERT_NE(floor.GetShape(), nullptr);
+    EXPECT_EQ(&floor.GetShape()->getActor(), actor);
+    EXPECT_NE(floor.GetShape()->getFlags() & PhysicsKit::kTriggerEnable, 0u);
+    Step(30);
+    EXPECT_LT(TransformOf(ball).GetPosition().y, 0.0f) << "fell through the trigger";
+
+    RaycastHit hit;
+    const Ray down(Vector3f(3, 10, 3), Vector3f(0, -1, 0));
+    EXPECT_TRUE(manager->Raycast(down, 100.0f, hit, -1)) << "triggers are hit by default";
+    manager->SetRaycastsHitTriggers(false);
+    EXPECT_TRUE(manager->Raycast(down, 100.0f, hit, -1)) << "an existing shape keeps its flags";
+    floor.SetIsTrigger(true);
+    EXPECT_FALSE(manager->Raycast(down, 100.0f, hit, -1));
+    floor.SetIsTrigger(false);
+    EXPECT_EQ(&floor.GetShape()->getActor(), actor);
+    EXPECT_TRUE(manager->Raycast(down, 100.0f, hit, -1));
+}
+
+// Setting the trigger flag again on a static trigger (to take up the
+// manager's ray-cast setting) keeps its overlaps: no exit and no second
+// enter, as a remade shape would give.
+TEST_F(DynamicsComponentTest, SettingTheTriggerFlagAgainKeepsTheOverlaps)
+{
+    BoxCollider& zone = MakeBox("Zone", Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+    zone.SetIsTrigger(true);
+    Record(zone.GetGameObject());
+    Rigidbody& ball = MakeBall("Ball", Vector3f(0, 0, 0), 0.2f);
+    ball.SetUseGravity(false);
+    Step(2);
+    ASSERT_EQ(LogOf("Zone:OnTriggerEnter").size(), 1u);
+    manager->SetRaycastsHitTriggers(false);
+    zone.SetIsTrigger(true);
+    EXPECT_NE(zone.GetShape()->getFlags() & PhysicsKit::kDisableRaycasting, 0u);
+    Step(2);
+    EXPECT_EQ(LogOf("Zone:OnTriggerEnter").size(), 1u);
+    EXPECT_EQ(LogOf("Zone:OnTriggerExit").size(), 0u);
+    EXPECT_FALSE(LogOf("Zone:OnTriggerStay").empty());
+}
