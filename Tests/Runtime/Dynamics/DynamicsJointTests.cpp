@@ -7,7 +7,6 @@
 #include <cfloat>
 #include <cmath>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "Runtime/Dynamics/CharacterJoint.h"
@@ -658,46 +657,45 @@ TEST_F(DynamicsJointTest, BodyWithoutCollidersGetsItsJointWhenItsFirstColliderCo
 
 // The shared joint fields in the stored type tree: 2048 on the pre-fields,
 // the axis also marked as a vector node; the break limits carry nothing.
+// The character joint's swing axis and the configurable joint's vectors
+// and target rotation are vector nodes too; its motions and drive mode
+// are plain.
 TEST_F(DynamicsComponentTest, JointFieldsCarryTheirTypeTreeFlags)
 {
-    Object* hinge = NewObject<Vexel::HingeJoint>();
-    TypeTree tree;
-    GenerateTypeTree(*hinge, &tree);
-    const std::pair<const char*, uint32_t> fields[] = {
-        {"m_ConnectedBody", 2048},   {"m_Anchor", 2048},
-        {"m_Axis", 2048 | 0x200000}, {"m_AutoConfigureConnectedAnchor", 2048},
-        {"m_ConnectedAnchor", 2048}, {"m_BreakForce", 0},
-        {"m_EnableCollision", 0}};
-    for (const auto& [name, flags] : fields)
+    struct Case
     {
-        const std::string wanted = name;
+        Object* joint;
+        const char* field;
+        uint32_t flags;
+    };
+    Object* hinge = NewObject<Vexel::HingeJoint>();
+    Object* character = NewObject<Vexel::CharacterJoint>();
+    Object* configurable = NewObject<Vexel::ConfigurableJoint>();
+    const Case cases[] = {
+        {hinge, "m_ConnectedBody", 2048},
+        {hinge, "m_Anchor", 2048},
+        {hinge, "m_Axis", 2048 | 0x200000},
+        {hinge, "m_AutoConfigureConnectedAnchor", 2048},
+        {hinge, "m_ConnectedAnchor", 2048},
+        {hinge, "m_BreakForce", 0},
+        {hinge, "m_EnableCollision", 0},
+        {character, "m_SwingAxis", 0x200000},
+        {configurable, "m_SecondaryAxis", 0x200000},
+        {configurable, "m_TargetPosition", 0x200000},
+        {configurable, "m_TargetVelocity", 0x200000},
+        {configurable, "m_TargetRotation", 0x200000},
+        {configurable, "m_TargetAngularVelocity", 0x200000},
+        {configurable, "m_XMotion", 0},
+        {configurable, "m_RotationDriveMode", 0},
+    };
+    for (const Case& c : cases)
+    {
+        TypeTree tree;
+        GenerateTypeTree(*c.joint, &tree);
+        const std::string wanted = c.field;
         const auto node = std::find_if(tree.m_Children.begin(), tree.m_Children.end(),
                                        [&](const TypeTree& child) { return child.m_Name == wanted; });
-        ASSERT_NE(node, tree.m_Children.end()) << name;
-        EXPECT_EQ(node->m_MetaFlag & (2048u | 0x200000u), flags) << name;
-    }
-    // The character joint's swing axis is a vector node without 2048.
-    TypeTree character;
-    GenerateTypeTree(*NewObject<Vexel::CharacterJoint>(), &character);
-    const auto swing = std::find_if(character.m_Children.begin(), character.m_Children.end(),
-                                    [](const TypeTree& child) { return child.m_Name == "m_SwingAxis"; });
-    ASSERT_NE(swing, character.m_Children.end());
-    EXPECT_EQ(swing->m_MetaFlag & (2048u | 0x200000u), 0x200000u);
-    // The configurable joint's vectors and target rotation likewise; its
-    // motions and drive mode are plain.
-    TypeTree configurable;
-    GenerateTypeTree(*NewObject<Vexel::ConfigurableJoint>(), &configurable);
-    const std::pair<const char*, uint32_t> own[] = {
-        {"m_SecondaryAxis", 0x200000},  {"m_TargetPosition", 0x200000},        {"m_TargetVelocity", 0x200000},
-        {"m_TargetRotation", 0x200000}, {"m_TargetAngularVelocity", 0x200000}, {"m_XMotion", 0},
-        {"m_RotationDriveMode", 0},
-    };
-    for (const auto& [name, flags] : own)
-    {
-        const std::string wanted = name;
-        const auto node = std::find_if(configurable.m_Children.begin(), configurable.m_Children.end(),
-                                       [&](const TypeTree& child) { return child.m_Name == wanted; });
-        ASSERT_NE(node, configurable.m_Children.end()) << name;
-        EXPECT_EQ(node->m_MetaFlag & (2048u | 0x200000u), flags) << name;
+        ASSERT_NE(node, tree.m_Children.end()) << c.joint->GetClassName() << " " << c.field;
+        EXPECT_EQ(node->m_MetaFlag & (2048u | 0x200000u), c.flags) << c.joint->GetClassName() << " " << c.field;
     }
 }
