@@ -794,7 +794,7 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunBufferCommand(uint32_t command, Thre
         }
         break;
     }
-    case kGfxCmd_VBO_UpdateVertexData:
+    case kGfxCmd_UpdateVertexData:
     {
         auto* cell = ReadPointer<RealVBOCell>(stream);
         VertexBufferData data = Read<VertexBufferData>(stream);
@@ -808,7 +808,7 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunBufferCommand(uint32_t command, Thre
             cell->vbo->UpdateVertexData(data);
         break;
     }
-    case kGfxCmd_VBO_UpdateIndexData:
+    case kGfxCmd_UpdateIndexData:
     {
         auto* cell = ReadPointer<RealVBOCell>(stream);
         IndexBufferData data;
@@ -822,7 +822,7 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunBufferCommand(uint32_t command, Thre
             cell->vbo->UpdateIndexData(data);
         break;
     }
-    case kGfxCmd_VBO_Draw:
+    case kGfxCmd_DrawVBO:
     {
         auto* cell = ReadPointer<RealVBOCell>(stream);
         const ChannelAssigns channels = Read<ChannelAssigns>(stream);
@@ -833,7 +833,7 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunBufferCommand(uint32_t command, Thre
             cell->vbo->DrawVBO(channels, tail[0], tail[1], static_cast<GfxPrimitiveType>(tail[2]), tail[3], tail[4]);
         break;
     }
-    case kGfxCmd_VBO_DrawCustomIndexed:
+    case kGfxCmd_DrawCustomIndexed:
     {
         auto* cell = ReadPointer<RealVBOCell>(stream);
         const ChannelAssigns channels = Read<ChannelAssigns>(stream);
@@ -847,14 +847,14 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunBufferCommand(uint32_t command, Thre
                                          static_cast<GfxPrimitiveType>(tail[1]), tail[2], tail[3], tail[4]);
         break;
     }
-    case kGfxCmd_VBO_Recreate:
+    case kGfxCmd_Recreate:
     {
         auto* cell = ReadPointer<RealVBOCell>(stream);
         if (cell != nullptr && cell->vbo != nullptr)
             cell->vbo->Recreate();
         break;
     }
-    case kGfxCmd_VBO_UnmapVertexStream:
+    case kGfxCmd_UnmapVertexStream:
     {
         stream.ReadReleaseData();
         auto* cell = ReadPointer<RealVBOCell>(stream);
@@ -890,7 +890,7 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunBufferCommand(uint32_t command, Thre
             cell->vbo->UnmapVertexStream(index);
         break;
     }
-    case kGfxCmd_VBO_SetVertexStreamMode:
+    case kGfxCmd_SetVertexStreamMode:
     {
         auto* cell = ReadPointer<RealVBOCell>(stream);
         const uint32_t index = Read<uint32_t>(stream);
@@ -899,7 +899,7 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunBufferCommand(uint32_t command, Thre
             cell->vbo->SetVertexStreamMode(index, static_cast<VBO::StreamMode>(mode));
         break;
     }
-    case kGfxCmd_VBO_SetIndicesDynamic:
+    case kGfxCmd_SetIndicesDynamic:
     {
         auto* cell = ReadPointer<RealVBOCell>(stream);
         const int32_t dynamic = Read<int32_t>(stream);
@@ -907,7 +907,7 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunBufferCommand(uint32_t command, Thre
             cell->vbo->SetIndicesDynamic(dynamic != 0);
         break;
     }
-    case kGfxCmd_VBO_UseAsStreamOutput:
+    case kGfxCmd_UseAsStreamOutput:
     {
         auto* cell = ReadPointer<RealVBOCell>(stream);
         if (cell != nullptr && cell->vbo != nullptr)
@@ -925,7 +925,7 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunDynamicBufferCommand(uint32_t comman
     GfxThreadableDevice& device = *m_Device;
     switch (command)
     {
-    case kGfxCmd_DynVBO_ReleaseChunk:
+    case kGfxCmd_DynamicVBOReleaseChunk:
     {
         const GfxCmdDynamicChunk chunk = ReadWorkerBlock<GfxCmdDynamicChunk>(stream);
         DynamicVBO& dynamic = device.GetDynamicVBO();
@@ -943,7 +943,7 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunDynamicBufferCommand(uint32_t comman
             dynamic.ReleaseChunk(chunk.vertexCount, chunk.indexCount);
         break;
     }
-    case kGfxCmd_DynVBO_DrawChunk:
+    case kGfxCmd_DynamicVBODrawChunk:
     {
         const ChannelAssigns channels = Read<ChannelAssigns>(stream);
         device.GetDynamicVBO().DrawChunk(channels);

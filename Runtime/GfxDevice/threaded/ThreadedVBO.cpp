@@ -61,7 +61,7 @@ void ThreadedVBO::UpdateVertexData(const VertexBufferData& buffer)
     ThreadedStreamBuffer& stream = m_Client.GetCommandQueue();
     VertexBufferData header = buffer;
     header.bufferSize = m_VertexBufferSize;
-    WriteCommand(stream, kGfxCmd_VBO_UpdateVertexData);
+    WriteCommand(stream, kGfxCmd_UpdateVertexData);
     WritePointer(stream, m_Cell);
     Write(stream, header);
     if (m_VertexBufferSize > 0)
@@ -82,7 +82,7 @@ void ThreadedVBO::UpdateIndexData(const IndexBufferData& buffer)
     if (!m_Client.IsSerializing())
         return m_Cell->vbo->UpdateIndexData(buffer);
     ThreadedStreamBuffer& stream = m_Client.GetCommandQueue();
-    WriteCommand(stream, kGfxCmd_VBO_UpdateIndexData);
+    WriteCommand(stream, kGfxCmd_UpdateIndexData);
     WritePointer(stream, m_Cell);
     Write<int32_t>(stream, count);
     Write<uint32_t>(stream, buffer.hasTopologies);
@@ -98,7 +98,7 @@ void ThreadedVBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByt
         return m_Cell->vbo->DrawVBO(channels, firstIndexByte, indexCount, topology, firstVertex, vertexCount);
     m_Client.SyncBuiltinValues();
     ThreadedStreamBuffer& stream = m_Client.GetCommandQueue();
-    WriteCommand(stream, kGfxCmd_VBO_Draw);
+    WriteCommand(stream, kGfxCmd_DrawVBO);
     WritePointer(stream, m_Cell);
     Write(stream, channels);
     const uint32_t tail[5] = {firstIndexByte, indexCount, static_cast<uint32_t>(topology), firstVertex, vertexCount};
@@ -118,7 +118,7 @@ void ThreadedVBO::DrawCustomIndexed(const ChannelAssigns& channels, void* indice
         indexCount = 0;
     m_Client.SyncBuiltinValues();
     ThreadedStreamBuffer& stream = m_Client.GetCommandQueue();
-    WriteCommand(stream, kGfxCmd_VBO_DrawCustomIndexed);
+    WriteCommand(stream, kGfxCmd_DrawCustomIndexed);
     WritePointer(stream, m_Cell);
     Write(stream, channels);
     const uint32_t tail[5] = {indexCount, static_cast<uint32_t>(topology), vertexRangeBegin, vertexRangeEnd,
@@ -132,7 +132,7 @@ void ThreadedVBO::Recreate()
 {
     if (!m_Client.IsSerializing())
         return m_Cell->vbo->Recreate();
-    WriteCommand(m_Client.GetCommandQueue(), kGfxCmd_VBO_Recreate);
+    WriteCommand(m_Client.GetCommandQueue(), kGfxCmd_Recreate);
     WritePointer(m_Client.GetCommandQueue(), m_Cell);
 }
 
@@ -165,7 +165,7 @@ void ThreadedVBO::UnmapVertexStream(unsigned stream)
     // The whole stream travels: the real buffer never gets partial writes.
     const uint32_t size = static_cast<uint32_t>(m_VertexData.vertexCount) * m_VertexData.streams[stream].stride;
     ThreadedStreamBuffer& queue = m_Client.GetCommandQueue();
-    WriteCommand(queue, kGfxCmd_VBO_UnmapVertexStream);
+    WriteCommand(queue, kGfxCmd_UnmapVertexStream);
     WritePointer(queue, m_Cell);
     const uint32_t tail[2] = {stream, size};
     WriteBlock(queue, tail, sizeof(tail));
@@ -211,7 +211,7 @@ void ThreadedVBO::SetVertexStreamMode(unsigned stream, StreamMode mode)
     if (!m_Client.IsSerializing())
         return m_Cell->vbo->SetVertexStreamMode(stream, mode);
     ThreadedStreamBuffer& queue = m_Client.GetCommandQueue();
-    WriteCommand(queue, kGfxCmd_VBO_SetVertexStreamMode);
+    WriteCommand(queue, kGfxCmd_SetVertexStreamMode);
     WritePointer(queue, m_Cell);
     const uint32_t tail[2] = {stream, static_cast<uint32_t>(mode)};
     WriteBlock(queue, tail, sizeof(tail));
@@ -225,7 +225,7 @@ void ThreadedVBO::SetIndicesDynamic(bool dynamic)
     if (!m_Client.IsSerializing())
         return m_Cell->vbo->SetIndicesDynamic(dynamic);
     ThreadedStreamBuffer& queue = m_Client.GetCommandQueue();
-    WriteCommand(queue, kGfxCmd_VBO_SetIndicesDynamic);
+    WriteCommand(queue, kGfxCmd_SetIndicesDynamic);
     WritePointer(queue, m_Cell);
     Write<int32_t>(queue, dynamic ? 1 : 0);
 }
@@ -238,7 +238,7 @@ void ThreadedVBO::UseAsStreamOutput()
             m_Cell->vbo->UseAsStreamOutput();
         return;
     }
-    WriteCommand(m_Client.GetCommandQueue(), kGfxCmd_VBO_UseAsStreamOutput);
+    WriteCommand(m_Client.GetCommandQueue(), kGfxCmd_UseAsStreamOutput);
     WritePointer(m_Client.GetCommandQueue(), m_Cell);
 }
 
@@ -285,7 +285,7 @@ void ThreadedDynamicVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIn
     if (!m_ChunkReady)
         return;
     ThreadedStreamBuffer& stream = m_Client.GetCommandQueue();
-    WriteCommand(stream, kGfxCmd_DynVBO_ReleaseChunk);
+    WriteCommand(stream, kGfxCmd_DynamicVBOReleaseChunk);
     Write(stream, GfxCmdDynamicChunk{m_ChannelMask, m_Stride, actualVertices, actualIndices, m_Mode});
     stream.WriteStreamingData(m_Vertices.data(), actualVertices * m_Stride, 4, gfxstream::kStreamChunk);
     if (actualIndices > 0)
@@ -305,7 +305,7 @@ void ThreadedDynamicVBO::DrawChunk(const ChannelAssigns& channels)
     m_Client.BeforeDrawCall(false);
     m_Client.SyncBuiltinValues();
     ThreadedStreamBuffer& stream = m_Client.GetCommandQueue();
-    WriteCommand(stream, kGfxCmd_DynVBO_DrawChunk);
+    WriteCommand(stream, kGfxCmd_DynamicVBODrawChunk);
     Write(stream, channels);
     stream.WriteSubmitData();
 }

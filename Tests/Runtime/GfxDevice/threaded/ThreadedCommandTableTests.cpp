@@ -34,7 +34,8 @@ std::string Words(std::initializer_list<std::string> words)
     return line;
 }
 
-template<class T> std::string N(T value)
+template <class T>
+std::string N(T value)
 {
     return std::to_string(value);
 }
@@ -178,7 +179,10 @@ public:
         Add({"UploadSparseTextureTile", N(texture), N(x), N(y), N(mip), Sum(data, static_cast<size_t>(size)), N(size),
              N(pitch)});
     }
-    void SetActiveContext(void* context) override { Add({"SetActiveContext", context == &contextMarker ? "ours" : "?"}); }
+    void SetActiveContext(void* context) override
+    {
+        Add({"SetActiveContext", context == &contextMarker ? "ours" : "?"});
+    }
     void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size) override
     {
         Add({"SetComputeBufferData", N(buffer), Sum(data, size), N(size)});
@@ -554,6 +558,33 @@ TEST(ThreadedCommandTable, BatchRecordedIntoAListIsBuiltOnTheClientSide)
         list->Release();
 }
 
+TEST(ThreadedCommandTable, VertexBufferCommandsKeepTheirNamesAndNumbers)
+{
+    // Display lists recorded by one build are replayed by the same build
+    // only, but the numbers still have to stay put: the buffer objects and
+    // the worker agree on them through this one enumeration.
+    struct Row
+    {
+        GfxDeviceCommand command;
+        uint32_t number;
+    };
+    const Row rows[] = {
+        {kGfxCmd_UpdateVertexData, 10100u},
+        {kGfxCmd_UpdateIndexData, 10101u},
+        {kGfxCmd_DrawVBO, 10102u},
+        {kGfxCmd_DrawCustomIndexed, 10103u},
+        {kGfxCmd_Recreate, 10104u},
+        {kGfxCmd_UnmapVertexStream, 10105u},
+        {kGfxCmd_SetVertexStreamMode, 10107u},
+        {kGfxCmd_SetIndicesDynamic, 10108u},
+        {kGfxCmd_UseAsStreamOutput, 10115u},
+        {kGfxCmd_DynamicVBOReleaseChunk, 10116u},
+        {kGfxCmd_DynamicVBODrawChunk, 10117u},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(static_cast<uint32_t>(row.command), row.number);
+}
+
 TEST(ThreadedCommandTable, WorkerAnswersTheDeviceStateWithOneByte)
 {
     ClientOverLog threaded(true);
@@ -682,9 +713,10 @@ TEST(ThreadedDynamicChunks, OnlyChunksWithSomethingToDrawAreSentAndDrawn)
         DynamicVBO& chunks = threaded.client.GetDynamicVBO();
         void* vertices = nullptr;
         void* indices = nullptr;
-        ASSERT_TRUE(chunks.GetChunk(1, 3, test.askIndices ? 3 : 0,
-                                    test.askIndices ? DynamicVBO::kDrawIndexedTriangles : DynamicVBO::kDrawTriangleStrip,
-                                    &vertices, test.askIndices ? &indices : nullptr));
+        ASSERT_TRUE(
+            chunks.GetChunk(1, 3, test.askIndices ? 3 : 0,
+                            test.askIndices ? DynamicVBO::kDrawIndexedTriangles : DynamicVBO::kDrawTriangleStrip,
+                            &vertices, test.askIndices ? &indices : nullptr));
         std::memset(vertices, 0, 36);
         static_cast<uint8_t*>(vertices)[0] = 18;
         if (indices != nullptr)
@@ -697,4 +729,4 @@ TEST(ThreadedDynamicChunks, OnlyChunksWithSomethingToDrawAreSentAndDrawn)
         EXPECT_EQ(threaded.Replayed(), test.expected) << test.what;
     }
 }
-} // namespace
+}  // namespace
