@@ -84,17 +84,15 @@ void ConstantBuffersMetal::PrepareNewBuffer()
     }
     m_BufferFrames[m_CurrentIndex] = m_CurrentFrame;
     m_BlockOffset = 0;
-    m_BlockBound = false;
     m_Contents = static_cast<unsigned char*>(slot->contents());
 }
 
 void ConstantBuffersMetal::BeginAllocConstants()
 {
-    // A block already handed to an encoder belongs to its draw; a copy not
-    // yet bound is the new draw's to lay out again.
-    if (m_BlockBound)
-        m_BlockOffset += m_BlockSize;
-    m_BlockBound = false;
+    // New programs lay out a block of their own past the current one, so
+    // that a block a draw may still read, or the copy made for the next
+    // draw, is never written over.
+    m_BlockOffset += m_BlockSize;
     for (int& offset : m_StageOffsets)
         offset = 0;
     m_BlockSize = 0;
@@ -136,14 +134,10 @@ void ConstantBuffersMetal::CopyPreviousBlockForNewDrawCall()
         std::memcpy(m_Contents + next, m_Contents + m_BlockOffset, m_BlockSize);
         m_BlockOffset = next;
     }
-    // The next draw writes into the copy: the block just bound belongs to
-    // the draw already encoded.
-    m_BlockBound = false;
 }
 
 void ConstantBuffersMetal::BindBuffer(int stage, mtlshim::RenderCommandEncoder& encoder)
 {
-    m_BlockBound = true;
     const mtlshim::Buffer* buffer = m_Buffers[m_CurrentIndex].get();
     if (stage == 1)
         encoder.setVertexBuffer(buffer, m_BlockOffset + m_StageOffsets[1], 0);
@@ -160,7 +154,6 @@ void ConstantBuffersMetal::Clear()
     for (int& offset : m_StageOffsets)
         offset = 0;
     m_BlockSize = 0;
-    m_BlockBound = false;
     m_CurrentIndex = 0;
     m_CurrentFrame = 0;
     m_SafeFrame = -1;

@@ -55,7 +55,6 @@ private:
     int m_BlockOffset = 0;
     int m_StageOffsets[kStageCount] = {};
     int m_BlockSize = 0;
-    bool m_BlockBound = false;
     std::shared_ptr<mtlshim::Buffer> m_Buffers[kBufferCount];
     int m_CurrentIndex = 0;
     int m_CurrentFrame = 0;

@@ -347,13 +347,14 @@ TEST_F(MetalDeviceTest, ADrawEndsUpAsTheExactEncoderTrace)
 
     EXPECT_EQ(device->GetRenderState().GetPipelineCount(), 1u);
 
-    // The same draw again: its constants in the next block (a copy of the
-    // previous one), nothing else bound again.
+    // The same draw again: its fixed-function constants are laid out anew,
+    // past the copy the first draw left for the next one; nothing else is
+    // bound again.
     device->BeforeDrawCall(false);
     vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
     const std::vector<std::string> again = {
-        "setVertexBuffer ConstBuffer_1 1600 0",
-        "setFragmentBuffer ConstBuffer_1 3024 0",
+        "setVertexBuffer ConstBuffer_1 3200 0",
+        "setFragmentBuffer ConstBuffer_1 4624 0",
         "drawIndexedPrimitives 3 3 0 indices 0",
     };
     EXPECT_EQ(NewTrace(), again);

@@ -410,11 +410,19 @@ TEST_F(MetalRingTest, BlocksAreRoundedAndEachDrawStartsFromACopy)
     ring.BindBuffer(1, *encoder);
     ring.CopyPreviousBlockForNewDrawCall();
     EXPECT_EQ(ring.GetBlockOffset(), 256);
-    // New programs lay out their block at the fresh copy.
+    // New programs lay out their block past the fresh copy, bound or not:
+    // the copy keeps the constants it was made with.
+    ring.GetContents()[256 + 5] = 43;
     ring.BeginAllocConstants();
     ring.AllocConstantSpace(1, 64);
     ring.EndAllocConstants();
-    EXPECT_EQ(ring.GetBlockOffset(), 256);
+    EXPECT_EQ(ring.GetBlockOffset(), 384);
+    EXPECT_EQ(ring.GetContents()[256 + 5], 43);
+    // A layout that follows a layout with no draw between also moves on.
+    ring.BeginAllocConstants();
+    ring.AllocConstantSpace(1, 64);
+    ring.EndAllocConstants();
+    EXPECT_EQ(ring.GetBlockOffset(), 448);
     const std::vector<std::string> trace = metal::g_Device->Trace();
     const std::string label = ring.GetCurrentBuffer()->label;
     EXPECT_NE(std::find(trace.begin(), trace.end(), "setVertexBuffer " + label + " 0 0"), trace.end());
