@@ -943,6 +943,8 @@ bool GfxDeviceMetal::SetupFixedFunctionPrograms(const ChannelAssigns& channels)
             state.ffpFlags |= kFfpColorMaterialEmission;
         else if (m_ColorMaterial == kColorMatAmbientAndDiffuse)
             state.ffpFlags |= kFfpColorMaterialAmbientDiffuse;
+        else if (m_ColorMaterial != kColorMatDisabled)
+            ErrorString("Unsupported color material mode");
     }
     if (!m_ColorFromVertex)
         state.ffpFlags |= kFfpConstantColor;
