@@ -1667,6 +1667,9 @@ void GfxDeviceClient::EndFrame()
 
 void GfxDeviceClient::PresentFrame(const ChannelAssigns* channels)
 {
+    // A presented back buffer starts the next frame with nothing to keep.
+    m_BackBufferColor.loadState = kSurfaceLoadNothing;
+    m_BackBufferDepth.loadState = kSurfaceLoadNothing;
     if (!m_Serialize)
         return m_RealDevice->PresentFrame(channels);
     const bool wasPending = m_PresentPending;
@@ -1862,6 +1865,8 @@ void GfxDeviceClient::ResetFrameStats()
 
 void GfxDeviceClient::BeginFrameStats()
 {
+    m_BackBufferColor.loadState = kSurfaceLoadNothing;
+    m_BackBufferDepth.loadState = kSurfaceLoadNothing;
     m_Stats.BeginFrameStats();
     if (!m_Serialize)
         return m_RealDevice->BeginFrameStats();

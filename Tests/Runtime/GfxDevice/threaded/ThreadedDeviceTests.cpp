@@ -101,7 +101,7 @@ protected:
     UploadRecordingDevice m_Recording;
     std::unique_ptr<GfxDeviceClient> m_Client;
 };
-} // namespace
+}  // namespace
 
 using ThreadedCommandStreamTest = ThreadedClientFixture;
 
@@ -206,17 +206,50 @@ TEST(GfxMatrixStampTest, EveryMatrixChangeAndEveryDeviceMovesTheStamp)
         const char* what;
         std::function<void()> change;
     } cases[] = {
-        {"world", [&] { device.SetWorldMatrix(moved.GetPtr()); }},
-        {"world and type", [&] { device.SetWorldMatrixAndType(moved.GetPtr(), kNoScaleTransform); }},
-        {"view", [&] { device.SetViewMatrix(moved.GetPtr()); }},
-        {"projection", [&] { device.SetProjectionMatrix(moved); }},
-        {"built-in view", [&] { device.GetBuiltinParamValues().SetMatrixParam(kShaderMatView, moved); }},
-        {"built-in projection", [&] { device.GetBuiltinParamValues().SetMatrixParam(kShaderMatProj, moved); }},
-        {"writable built-in view", [&] { device.GetBuiltinParamValues().GetWritableMatrixParam(kShaderMatView) = moved; }},
-        {"built-ins reset", [&] { device.GetBuiltinParamValues().Reset(); }},
-        {"another store", [&] { device.SetBuiltinParamValuesStore(other); }},
-        {"a device made", [&] { RecordingGfxDevice second; }},
-        {"another device current", [&] { SetGfxDevice(&device); }},
+        {"world",
+         [&] {
+             device.SetWorldMatrix(moved.GetPtr());
+         }},
+        {"world and type",
+         [&] {
+             device.SetWorldMatrixAndType(moved.GetPtr(), kNoScaleTransform);
+         }},
+        {"view",
+         [&] {
+             device.SetViewMatrix(moved.GetPtr());
+         }},
+        {"projection",
+         [&] {
+             device.SetProjectionMatrix(moved);
+         }},
+        {"built-in view",
+         [&] {
+             device.GetBuiltinParamValues().SetMatrixParam(kShaderMatView, moved);
+         }},
+        {"built-in projection",
+         [&] {
+             device.GetBuiltinParamValues().SetMatrixParam(kShaderMatProj, moved);
+         }},
+        {"writable built-in view",
+         [&] {
+             device.GetBuiltinParamValues().GetWritableMatrixParam(kShaderMatView) = moved;
+         }},
+        {"built-ins reset",
+         [&] {
+             device.GetBuiltinParamValues().Reset();
+         }},
+        {"another store",
+         [&] {
+             device.SetBuiltinParamValuesStore(other);
+         }},
+        {"a device made",
+         [&] {
+             RecordingGfxDevice second;
+         }},
+        {"another device current",
+         [&] {
+             SetGfxDevice(&device);
+         }},
     };
     for (const auto& test : cases)
     {
@@ -545,6 +578,41 @@ TEST(ThreadedClientTargets, LoadStatesFollowClearsDrawsAndTargetChanges)
         client.SetRenderTargets(1, &b, RenderSurfaceHandle(), 0, kCubeFaceUnknown);
         EXPECT_EQ(LoadState(a), kSurfaceLoadCleared) << (threaded ? "threaded" : "direct");
     }
+}
+
+TEST(ThreadedClientTargets, PresentingAndStartingFrameStatsForgetTheBackBuffersContents)
+{
+    struct Row
+    {
+        const char* name;
+        void (*call)(GfxDeviceClient&);
+    };
+    const Row rows[] = {
+        {"PresentFrame",
+         [](GfxDeviceClient& c) {
+             c.PresentFrame();
+         }},
+        {"BeginFrameStats",
+         [](GfxDeviceClient& c) {
+             c.BeginFrameStats();
+         }},
+    };
+    for (const bool threaded : {false, true})
+        for (const Row& row : rows)
+        {
+            TargetClient t(threaded);
+            GfxDeviceClient& client = t.client;
+            client.SetUsesRenderSurfaceTracking(true);
+            RenderSurfaceHandle color = client.GetBackBufferColorSurface();
+            RenderSurfaceHandle depth = client.GetBackBufferDepthSurface();
+            client.SetRenderTargets(1, &color, depth, 0, kCubeFaceUnknown);
+            client.BeforeDrawCall(false);
+            ASSERT_EQ(LoadState(color), kSurfaceLoadDrawn);
+            ASSERT_EQ(LoadState(depth), kSurfaceLoadDrawn);
+            row.call(client);
+            EXPECT_EQ(LoadState(color), kSurfaceLoadNothing) << row.name << (threaded ? " threaded" : " direct");
+            EXPECT_EQ(LoadState(depth), kSurfaceLoadNothing) << row.name << (threaded ? " threaded" : " direct");
+        }
 }
 
 // Draws through the client's buffers count as draws into the active
@@ -1006,7 +1074,7 @@ float FloatAt(const MemoryVBO& vbo, int index)
     std::memcpy(&value, vbo.bytes.data() + index * 4, 4);
     return value;
 }
-} // namespace
+}  // namespace
 
 TEST_F(ThreadedSkinningTest, TheRenderThreadSkinsTheTaskIntoTheRealBuffer)
 {
@@ -1351,7 +1419,7 @@ struct UnthreadedClient
     UploadRecordingDevice device;
     GfxDeviceClient client;
 };
-} // namespace
+}  // namespace
 
 using ThreadedDisplayListTest = ThreadedClientFixture;
 
@@ -1474,8 +1542,8 @@ TEST_F(ThreadedDisplayListTest, UploadSpoilsTheRecordingButReachesTheDevice)
 {
     ASSERT_TRUE(m_Client->BeginRecording());
     std::vector<uint8_t> pixels(16, 7);
-    m_Client->UploadTexture2D(m_Client->CreateTextureID(), kTexDim2D, pixels.data(), 16, 2, 2, kTexFormatRGBA32, 1,
-                              0, 0, 0, 0);
+    m_Client->UploadTexture2D(m_Client->CreateTextureID(), kTexDim2D, pixels.data(), 16, 2, 2, kTexFormatRGBA32, 1, 0,
+                              0, 0, 0);
     GfxDisplayList* list = reinterpret_cast<GfxDisplayList*>(&pixels);
     EXPECT_FALSE(m_Client->EndRecording(&list));
     EXPECT_EQ(list, nullptr);
@@ -1600,7 +1668,7 @@ std::vector<float> FloatsAt(const ThreadedDisplayList::PatchableData& data, size
     std::memcpy(values.data(), data.data.data() + offset, count * 4);
     return values;
 }
-} // namespace
+}  // namespace
 
 TEST(ThreadedDisplayListPatches, MatrixSlotTakesTheGlobalValueOrTheIdentity)
 {
@@ -1719,7 +1787,7 @@ ThreadedDisplayList* MakeListWithPatchPastItsEnd(GfxDeviceClient& client, bool w
                                    reinterpret_cast<const uint8_t*>(words.data()) + 1000, words.data());
     return new ThreadedDisplayList(client, words.data(), words.size() * 4, context);
 }
-} // namespace
+}  // namespace
 
 TEST(ThreadedWorkerDamageTest, ListWithAPatchPastItsEndStopsTheWorker)
 {
@@ -1898,7 +1966,7 @@ std::vector<uint8_t> DrawTestFrame(GfxDevice& device, int size)
     device.PresentFrame();
     return pixels;
 }
-} // namespace
+}  // namespace
 
 class ThreadedDeviceGLESTest : public GLESDeviceTest
 {
@@ -2027,7 +2095,7 @@ int VisibleColumns(const std::vector<uint8_t>& pixels)
     }
     return visible;
 }
-} // namespace
+}  // namespace
 
 TEST_P(ThreadedDeviceGLESTest, ListReplayedWithNewCutoffsHasTheDirectPixels)
 {
@@ -2228,7 +2296,7 @@ PixelRGBA PixelAt(const std::vector<uint8_t>& pixels, int x, int y)
     const size_t i = (static_cast<size_t>(y) * GLESDeviceFixture::kBackBufferSize + x) * 4;
     return Pixel(pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]);
 }
-} // namespace
+}  // namespace
 
 TEST_P(ThreadedDeviceGLESTest, SkinnedMeshesThroughTheWorkerHaveTheDirectPixels)
 {
