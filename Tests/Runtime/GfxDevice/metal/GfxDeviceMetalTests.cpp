@@ -21,9 +21,9 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/MetalTextureEntry.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/DisplaySurfaceMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
-#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/GfxDevice/metal/VBOMetal.h"
 #include "Runtime/Graphics/Image.h"
@@ -79,7 +79,8 @@ public:
     bool IsCaptureScreenshotRequested() override { return s_MetalScreenshotRequested; }
     void CaptureScreenshot() override
     {
-        s_MetalScreenshotWidths.push_back(GetMetalDevice() != nullptr ? GetMetalDevice()->GetCurrentTargetWidth() : -1);
+        s_MetalScreenshotWidths.push_back(GetMetalDevice() != nullptr ? GetMetalDevice()->GetCurrentTargetWidth()
+                                                                      : -1);
     }
     bool GetWindowRect(Rectf& rect) override
     {
@@ -546,8 +547,8 @@ TEST_F(MetalDeviceTest, UploadsAreHeldAsTheTextureContents)
 {
     // ARGB source data is converted to RGBA; BGRA goes in as it is.
     const uint8_t argb[2 * 4] = {255, 10, 20, 30, 128, 40, 50, 60};
-    device->UploadTexture2D(50, kTexDim2D, const_cast<uint8_t*>(argb), sizeof(argb), 2, 1, kTexFormatARGB32, 1, 0, 0, 0,
-                            0);
+    device->UploadTexture2D(50, kTexDim2D, const_cast<uint8_t*>(argb), sizeof(argb), 2, 1, kTexFormatARGB32, 1, 0,
+                            0, 0, 0);
     auto* texture = reinterpret_cast<mtlshim::Texture*>(device->GetNativeTexturePointer(50));
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->descriptor.pixelFormat, metal::kPixelRGBA8Unorm);
@@ -575,8 +576,8 @@ TEST_F(MetalDeviceTest, UploadsAreHeldAsTheTextureContents)
 
     // The same size again writes into the same texture; another size makes
     // a new one (the old one could not hold the data).
-    device->UploadTexture2D(50, kTexDim2D, const_cast<uint8_t*>(argb), sizeof(argb), 2, 1, kTexFormatARGB32, 1, 0, 0, 0,
-                            0);
+    device->UploadTexture2D(50, kTexDim2D, const_cast<uint8_t*>(argb), sizeof(argb), 2, 1, kTexFormatARGB32, 1, 0,
+                            0, 0, 0);
     EXPECT_EQ(reinterpret_cast<mtlshim::Texture*>(device->GetNativeTexturePointer(50)), texture);
     std::vector<uint8_t> big(4 * 4 * 4, 7);
     device->UploadTexture2D(50, kTexDim2D, big.data(), int(big.size()), 4, 4, kTexFormatRGBA32, 1, 0, 0, 0, 0);
@@ -599,9 +600,11 @@ TEST_F(MetalDeviceTest, MipSkippingKeepsLevelsOfAtLeastEightPixels)
         int expectedWidth;
     };
     const Row rows[] = {
-        {64, 64, 7, 2, 16}, {32, 32, 6, 3, 8}, {32, 32, 6, 5, 8},  // a skip that would leave 2 x 2 skips fewer
-        {16, 8, 5, 2, 16},                                         // no level of 8 x 8 below the first
-        {64, 64, 1, 3, 64},                                        // one level only
+        {64, 64, 7, 2, 16},
+        {32, 32, 6, 3, 8},
+        {32, 32, 6, 5, 8},   // a skip that would leave 2 x 2 skips fewer
+        {16, 8, 5, 2, 16},   // no level of 8 x 8 below the first
+        {64, 64, 1, 3, 64},  // one level only
     };
     TextureID id = 60;
     for (const Row& row : rows)
@@ -623,7 +626,7 @@ TEST_F(MetalDeviceTest, AScreenshotReadsWhatTheBackBufferHoldsBottomRowFirst)
     device->Clear(kGfxClearColor, black, 1.0f, 0);
     // What the stand-in GPU "drew": BGRA texels of two rows at the top
     // left (rows top first, as the texture keeps them).
-    const uint8_t top[4] = {3, 2, 1, 255};  // BGRA of (1, 2, 3)
+    const uint8_t top[4] = {3, 2, 1, 255};      // BGRA of (1, 2, 3)
     const uint8_t second[4] = {30, 20, 10, 255};
     backColor.metal.texture->replaceRegion(0, 0, 1, 1, 0, 0, top, 4);
     backColor.metal.texture->replaceRegion(0, 1, 1, 1, 0, 0, second, 4);
@@ -1048,8 +1051,8 @@ TEST_F(MetalDeviceTest, GrabbingCopiesTheCurrentTargetOnlyWhileItsPassIsOpen)
     device->Clear(kGfxClearColor, black, 1.0f, 0);
     NewTrace();
     device->GrabIntoRenderTexture(grab, RenderSurfaceHandle(), 0, 0, 8, 8);
-    const std::vector<std::string> expected = {"endEncoding", "blitCommandEncoder",
-                                               "copyFromTexture drawable 0 0 8 8 unlabelled", "blit endEncoding"};
+    const std::vector<std::string> expected = {
+        "endEncoding", "blitCommandEncoder", "copyFromTexture drawable 0 0 8 8 unlabelled", "blit endEncoding"};
     EXPECT_EQ(NewTrace(), expected);
     EXPECT_EQ(device->GetRenderTargets().GetState(), RenderTargetsMetal::kTargetChosen);
     device->DestroyRenderSurface(grab);
@@ -1145,9 +1148,9 @@ TEST_F(MetalDeviceTest, AMaterialsProgramsGetTheirValuesBuiltInsAndTextures)
 
     GpuProgram* programs[kShaderTypeCount] = {nullptr, vertex.get(), fragment.get(), nullptr, nullptr, nullptr};
     const GpuProgramParameters* params[kShaderTypeCount] = {nullptr, &vertexParams, &fragmentParams,
-                                                            nullptr, nullptr,       nullptr};
-    const uint8_t* const buffers[kShaderTypeCount] = {
-        nullptr, vertexValues.data(), fragmentValues.data(), nullptr, nullptr, nullptr};
+                                                            nullptr, nullptr, nullptr};
+    const uint8_t* const buffers[kShaderTypeCount] = {nullptr, vertexValues.data(), fragmentValues.data(),
+                                                      nullptr, nullptr, nullptr};
     device->SetShadersThreadable(&channels, programs, params, buffers);
     EXPECT_TRUE(device->IsShaderActive(kShaderVertex));
     ConstantBuffersMetal& constants = device->GetConstantBuffers();
@@ -1192,12 +1195,10 @@ TEST_F(MetalDeviceTest, AMaterialsProgramsGetTheirValuesBuiltInsAndTextures)
     device->BeforeDrawCall(false);
     vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
     const std::vector<std::string> fogged = NewTrace();
-    EXPECT_EQ(
-        std::count(fogged.begin(), fogged.end(), "setVertexBuffer FogConstantBuffer " + std::to_string(record) + " 6"),
-        1);
     EXPECT_EQ(std::count(fogged.begin(), fogged.end(),
-                         "setFragmentBuffer FogConstantBuffer " + std::to_string(record + 16) + " 1"),
-              1);
+                         "setVertexBuffer FogConstantBuffer " + std::to_string(record) + " 6"), 1);
+    EXPECT_EQ(std::count(fogged.begin(), fogged.end(),
+                         "setFragmentBuffer FogConstantBuffer " + std::to_string(record + 16) + " 1"), 1);
     EXPECT_EQ(device->GetRenderState().GetPipelineCount(), 2u);
     // Generated programs compute fog themselves: no record bound for them.
     device->SetShadersThreadable(&channels, std::array<GpuProgram*, kShaderTypeCount>{}.data(), params, buffers);
@@ -1250,8 +1251,8 @@ TEST_F(MetalDeviceTest, ShaderTextsBecomeMetalProgramsWithTheirParameters)
 
     // A fragment text gives a fragment program.
     CreateGpuProgramOutput output;
-    std::unique_ptr<GpuProgram> fragment(
-        device->CreateGpuProgram("metal_fs\nfragment xlatMtlShaderOutput xlatMtlMain () { }\n", output));
+    std::unique_ptr<GpuProgram> fragment(device->CreateGpuProgram(
+        "metal_fs\nfragment xlatMtlShaderOutput xlatMtlMain () { }\n", output));
     auto* metalFragment = dynamic_cast<GpuProgramMetal*>(fragment.get());
     ASSERT_NE(metalFragment, nullptr);
     EXPECT_EQ(metalFragment->GetType(), GpuProgramMetal::kProgramFragment);
@@ -1353,11 +1354,14 @@ TEST_F(MetalBuiltinsTest, ScaleNormalisationUndoesTheObjectScaleInTheNormalsMatr
         Matrix4x4f invWorld, invTransModelView, normal;
     };
     const Case cases[] = {
-        {kNormalizationDisabled, Columns({0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, -0.5f, -1, -1.5f, 1}),
+        {kNormalizationDisabled,
+         Columns({0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 0.5f, 0, -0.5f, -1, -1.5f, 1}),
          Columns({0.5f, 0, 0, -0.5f, 0, 0.5f, 0, -1, 0, 0, 0.5f, -1.5f, 0, 0, 0, 1}),
          Columns({2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1})},
-        {kNormalizationScale, Columns({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, -3, 1}),
-         Columns({1, 0, 0, -1, 0, 1, 0, -2, 0, 0, 1, -3, 0, 0, 0, 1}), Matrix4x4f::identity},
+        {kNormalizationScale,
+         Columns({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, -3, 1}),
+         Columns({1, 0, 0, -1, 0, 1, 0, -2, 0, 0, 1, -3, 0, 0, 0, 1}),
+         Matrix4x4f::identity},
     };
     StartFrame(1);
     for (const Case& c : cases)
@@ -1574,9 +1578,9 @@ TEST_F(MetalDeviceTest, UploadedTexturesCountAsGraphicsMemoryUntilDeleted)
     };
     const Step steps[] = {
         {61, 4, kTexFormatRGBA32, 1, false, 64},
-        {61, 4, kTexFormatRGBA32, 1, false, 64},               // same size: the same texture
-        {61, 8, kTexFormatRGBA32, 4, false, 256 * 4 / 3},      // made anew: the old entry replaced
-        {62, 4, kTexFormatRGB24, 1, false, 256 * 4 / 3 + 64},  // 24-bit data counts as 32-bit
+        {61, 4, kTexFormatRGBA32, 1, false, 64},             // same size: the same texture
+        {61, 8, kTexFormatRGBA32, 4, false, 256 * 4 / 3},    // made anew: the old entry replaced
+        {62, 4, kTexFormatRGB24, 1, false, 256 * 4 / 3 + 64}, // 24-bit data counts as 32-bit
         {63, 4, kTexFormatARGB32, 1, true, 256 * 4 / 3 + 64 + 6 * 64},
     };
     for (const Step& step : steps)
@@ -1584,8 +1588,8 @@ TEST_F(MetalDeviceTest, UploadedTexturesCountAsGraphicsMemoryUntilDeleted)
         if (step.cube)
             device->UploadTextureCube(step.id, data.data(), 6 * 64, 64, step.size, step.format, step.mips, 0, 0);
         else
-            device->UploadTexture2D(step.id, kTexDim2D, data.data(), 4096, step.size, step.size, step.format, step.mips,
-                                    0, 0, 0, 0);
+            device->UploadTexture2D(step.id, kTexDim2D, data.data(), 4096, step.size, step.size, step.format,
+                                    step.mips, 0, 0, 0, 0);
         EXPECT_EQ(total - before, step.expected) << step.id;
     }
     device->DeleteTexture(61);

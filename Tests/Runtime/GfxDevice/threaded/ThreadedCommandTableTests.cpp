@@ -34,8 +34,7 @@ std::string Words(std::initializer_list<std::string> words)
     return line;
 }
 
-template <class T>
-std::string N(T value)
+template<class T> std::string N(T value)
 {
     return std::to_string(value);
 }
@@ -179,10 +178,7 @@ public:
         Add({"UploadSparseTextureTile", N(texture), N(x), N(y), N(mip), Sum(data, static_cast<size_t>(size)), N(size),
              N(pitch)});
     }
-    void SetActiveContext(void* context) override
-    {
-        Add({"SetActiveContext", context == &contextMarker ? "ours" : "?"});
-    }
+    void SetActiveContext(void* context) override { Add({"SetActiveContext", context == &contextMarker ? "ours" : "?"}); }
     void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size) override
     {
         Add({"SetComputeBufferData", N(buffer), Sum(data, size), N(size)});
@@ -713,10 +709,9 @@ TEST(ThreadedDynamicChunks, OnlyChunksWithSomethingToDrawAreSentAndDrawn)
         DynamicVBO& chunks = threaded.client.GetDynamicVBO();
         void* vertices = nullptr;
         void* indices = nullptr;
-        ASSERT_TRUE(
-            chunks.GetChunk(1, 3, test.askIndices ? 3 : 0,
-                            test.askIndices ? DynamicVBO::kDrawIndexedTriangles : DynamicVBO::kDrawTriangleStrip,
-                            &vertices, test.askIndices ? &indices : nullptr));
+        ASSERT_TRUE(chunks.GetChunk(1, 3, test.askIndices ? 3 : 0,
+                                    test.askIndices ? DynamicVBO::kDrawIndexedTriangles : DynamicVBO::kDrawTriangleStrip,
+                                    &vertices, test.askIndices ? &indices : nullptr));
         std::memset(vertices, 0, 36);
         static_cast<uint8_t*>(vertices)[0] = 18;
         if (indices != nullptr)
@@ -729,4 +724,4 @@ TEST(ThreadedDynamicChunks, OnlyChunksWithSomethingToDrawAreSentAndDrawn)
         EXPECT_EQ(threaded.Replayed(), test.expected) << test.what;
     }
 }
-}  // namespace
+} // namespace

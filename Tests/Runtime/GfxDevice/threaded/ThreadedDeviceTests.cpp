@@ -101,7 +101,7 @@ protected:
     UploadRecordingDevice m_Recording;
     std::unique_ptr<GfxDeviceClient> m_Client;
 };
-}  // namespace
+} // namespace
 
 using ThreadedCommandStreamTest = ThreadedClientFixture;
 
@@ -206,50 +206,17 @@ TEST(GfxMatrixStampTest, EveryMatrixChangeAndEveryDeviceMovesTheStamp)
         const char* what;
         std::function<void()> change;
     } cases[] = {
-        {"world",
-         [&] {
-             device.SetWorldMatrix(moved.GetPtr());
-         }},
-        {"world and type",
-         [&] {
-             device.SetWorldMatrixAndType(moved.GetPtr(), kNoScaleTransform);
-         }},
-        {"view",
-         [&] {
-             device.SetViewMatrix(moved.GetPtr());
-         }},
-        {"projection",
-         [&] {
-             device.SetProjectionMatrix(moved);
-         }},
-        {"built-in view",
-         [&] {
-             device.GetBuiltinParamValues().SetMatrixParam(kShaderMatView, moved);
-         }},
-        {"built-in projection",
-         [&] {
-             device.GetBuiltinParamValues().SetMatrixParam(kShaderMatProj, moved);
-         }},
-        {"writable built-in view",
-         [&] {
-             device.GetBuiltinParamValues().GetWritableMatrixParam(kShaderMatView) = moved;
-         }},
-        {"built-ins reset",
-         [&] {
-             device.GetBuiltinParamValues().Reset();
-         }},
-        {"another store",
-         [&] {
-             device.SetBuiltinParamValuesStore(other);
-         }},
-        {"a device made",
-         [&] {
-             RecordingGfxDevice second;
-         }},
-        {"another device current",
-         [&] {
-             SetGfxDevice(&device);
-         }},
+        {"world", [&] { device.SetWorldMatrix(moved.GetPtr()); }},
+        {"world and type", [&] { device.SetWorldMatrixAndType(moved.GetPtr(), kNoScaleTransform); }},
+        {"view", [&] { device.SetViewMatrix(moved.GetPtr()); }},
+        {"projection", [&] { device.SetProjectionMatrix(moved); }},
+        {"built-in view", [&] { device.GetBuiltinParamValues().SetMatrixParam(kShaderMatView, moved); }},
+        {"built-in projection", [&] { device.GetBuiltinParamValues().SetMatrixParam(kShaderMatProj, moved); }},
+        {"writable built-in view", [&] { device.GetBuiltinParamValues().GetWritableMatrixParam(kShaderMatView) = moved; }},
+        {"built-ins reset", [&] { device.GetBuiltinParamValues().Reset(); }},
+        {"another store", [&] { device.SetBuiltinParamValuesStore(other); }},
+        {"a device made", [&] { RecordingGfxDevice second; }},
+        {"another device current", [&] { SetGfxDevice(&device); }},
     };
     for (const auto& test : cases)
     {
@@ -1074,7 +1041,7 @@ float FloatAt(const MemoryVBO& vbo, int index)
     std::memcpy(&value, vbo.bytes.data() + index * 4, 4);
     return value;
 }
-}  // namespace
+} // namespace
 
 TEST_F(ThreadedSkinningTest, TheRenderThreadSkinsTheTaskIntoTheRealBuffer)
 {
@@ -1419,7 +1386,7 @@ struct UnthreadedClient
     UploadRecordingDevice device;
     GfxDeviceClient client;
 };
-}  // namespace
+} // namespace
 
 using ThreadedDisplayListTest = ThreadedClientFixture;
 
@@ -1542,8 +1509,8 @@ TEST_F(ThreadedDisplayListTest, UploadSpoilsTheRecordingButReachesTheDevice)
 {
     ASSERT_TRUE(m_Client->BeginRecording());
     std::vector<uint8_t> pixels(16, 7);
-    m_Client->UploadTexture2D(m_Client->CreateTextureID(), kTexDim2D, pixels.data(), 16, 2, 2, kTexFormatRGBA32, 1, 0,
-                              0, 0, 0);
+    m_Client->UploadTexture2D(m_Client->CreateTextureID(), kTexDim2D, pixels.data(), 16, 2, 2, kTexFormatRGBA32, 1,
+                              0, 0, 0, 0);
     GfxDisplayList* list = reinterpret_cast<GfxDisplayList*>(&pixels);
     EXPECT_FALSE(m_Client->EndRecording(&list));
     EXPECT_EQ(list, nullptr);
@@ -1668,7 +1635,7 @@ std::vector<float> FloatsAt(const ThreadedDisplayList::PatchableData& data, size
     std::memcpy(values.data(), data.data.data() + offset, count * 4);
     return values;
 }
-}  // namespace
+} // namespace
 
 TEST(ThreadedDisplayListPatches, MatrixSlotTakesTheGlobalValueOrTheIdentity)
 {
@@ -1787,7 +1754,7 @@ ThreadedDisplayList* MakeListWithPatchPastItsEnd(GfxDeviceClient& client, bool w
                                    reinterpret_cast<const uint8_t*>(words.data()) + 1000, words.data());
     return new ThreadedDisplayList(client, words.data(), words.size() * 4, context);
 }
-}  // namespace
+} // namespace
 
 TEST(ThreadedWorkerDamageTest, ListWithAPatchPastItsEndStopsTheWorker)
 {
@@ -1966,7 +1933,7 @@ std::vector<uint8_t> DrawTestFrame(GfxDevice& device, int size)
     device.PresentFrame();
     return pixels;
 }
-}  // namespace
+} // namespace
 
 class ThreadedDeviceGLESTest : public GLESDeviceTest
 {
@@ -2095,7 +2062,7 @@ int VisibleColumns(const std::vector<uint8_t>& pixels)
     }
     return visible;
 }
-}  // namespace
+} // namespace
 
 TEST_P(ThreadedDeviceGLESTest, ListReplayedWithNewCutoffsHasTheDirectPixels)
 {
@@ -2296,7 +2263,7 @@ PixelRGBA PixelAt(const std::vector<uint8_t>& pixels, int x, int y)
     const size_t i = (static_cast<size_t>(y) * GLESDeviceFixture::kBackBufferSize + x) * 4;
     return Pixel(pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]);
 }
-}  // namespace
+} // namespace
 
 TEST_P(ThreadedDeviceGLESTest, SkinnedMeshesThroughTheWorkerHaveTheDirectPixels)
 {
