@@ -50,7 +50,7 @@ GfxThreadableDevice* GfxDeviceWorker::Startup(GfxThreadableDevice* real, bool ow
         real->SetBuiltinParamValuesStore(m_BuiltinValues);
         real->ReleaseThreadOwnership();
         m_Running = true;
-        m_Thread.SetName("GfxDeviceWorker");
+        m_Thread.SetName("VexelGfxDeviceWorker");
         m_Thread.Run(&GfxDeviceWorker::ThreadEntry, this);
     }
     return real;

@@ -36,6 +36,8 @@ public:
 
     void WaitForSignal();
     void WaitForPresent();
+    // The render thread (not running when the replay is unthreaded).
+    const Thread& GetThread() const { return m_Thread; }
     // Returns once the replay has passed the CPU fence with this number
     // (compared as a signed difference, so that the counter may wrap), or
     // at once when there is no render thread or the replay stopped.

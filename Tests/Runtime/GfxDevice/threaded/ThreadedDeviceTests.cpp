@@ -582,6 +582,16 @@ TEST(ThreadedClientTargets, PresentingAndStartingFrameStatsForgetTheBackBuffersC
         }
 }
 
+TEST(ThreadedClientTargets, TheRenderThreadRunsUnderTheWorkersNameAtNormalPriority)
+{
+    TargetClient t(true);
+    const Thread& thread = t.client.GetWorker()->GetThread();
+    EXPECT_TRUE(thread.IsRunning());
+    ASSERT_NE(thread.GetName(), nullptr);
+    EXPECT_STREQ(thread.GetName(), "VexelGfxDeviceWorker");
+    EXPECT_EQ(thread.GetPriority(), kNormalPriority);
+}
+
 // Draws through the client's buffers count as draws into the active
 // targets.
 TEST(ThreadedClientTargets, BufferDrawsMarkTheTargetsDrawn)
