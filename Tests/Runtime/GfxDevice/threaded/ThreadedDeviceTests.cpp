@@ -1680,6 +1680,35 @@ TEST(ThreadedDisplayListPatches, MatrixSlotTakesTheGlobalValueOrTheIdentity)
         }
 }
 
+TEST(ThreadedDisplayListPatches, BuiltInMatrixSlotTakesTheBuiltInsCurrentValue)
+{
+    const Facetry::FastPropertyName name("glstate_matrix_projection");
+    ASSERT_TRUE(name.IsBuiltinMatrix());
+    BuiltinShaderParamValues& builtins = GetBuiltinShaderParamValues();
+    const Matrix4x4f saved = builtins.GetMatrixParam(name.BuiltinIndex());
+    for (bool throughStream : {false, true})
+    {
+        Matrix4x4f current;
+        for (int i = 0; i < 16; ++i)
+            current.GetPtr()[i] = static_cast<float>(i + (throughStream ? 40 : 20));
+        builtins.SetMatrixParam(name.BuiltinIndex(), current);
+        ThreadedDisplayList::PatchableData data;
+        const int32_t count = 16;
+        data.AppendData(&count, 4);
+        const std::vector<float> zeros(16, 0.0f);
+        data.AppendData(zeros.data(), 64);
+        data.patches[GfxPatchInfo::kPatchValueProp].push_back(
+            GfxPatch{name, builtins.GetMatrixParam(name.BuiltinIndex()).GetPtr(), 4});
+        std::string message;
+        if (throughStream)
+            ASSERT_TRUE(PatchThroughStream(data, &message)) << message;
+        else
+            data.PatchImmediate();
+        EXPECT_EQ(FloatsAt(data, 4, 16), std::vector<float>(current.GetPtr(), current.GetPtr() + 16)) << throughStream;
+    }
+    builtins.SetMatrixParam(name.BuiltinIndex(), saved);
+}
+
 TEST(ThreadedDisplayListPatches, TexEnvPatchWritesOnlyItsFlaggedParts)
 {
     std::vector<float> doubled(16, 2.0f);
