@@ -1645,6 +1645,24 @@ std::vector<float> FloatsAt(const ThreadedDisplayList::PatchableData& data, size
     std::memcpy(values.data(), data.data.data() + offset, count * 4);
     return values;
 }
+
+// One 16-float value-array slot (its count at offset 0, the zeroed values
+// at 4) after patch, applied directly or through a stream.
+std::vector<float> PatchedMatrixSlot(const GfxPatch& patch, bool throughStream)
+{
+    ThreadedDisplayList::PatchableData data;
+    const int32_t count = 16;
+    data.AppendData(&count, 4);
+    const std::vector<float> zeros(16, 0.0f);
+    data.AppendData(zeros.data(), 64);
+    data.patches[GfxPatchInfo::kPatchValueProp].push_back(patch);
+    std::string message;
+    if (throughStream)
+        EXPECT_TRUE(PatchThroughStream(data, &message)) << message;
+    else
+        data.PatchImmediate();
+    return FloatsAt(data, 4, 16);
+}
 } // namespace
 
 TEST(ThreadedDisplayListPatches, MatrixSlotTakesTheGlobalValueOrTheIdentity)
@@ -1663,21 +1681,9 @@ TEST(ThreadedDisplayListPatches, MatrixSlotTakesTheGlobalValueOrTheIdentity)
     const Case cases[] = {{"_ListMatrixFull", sixteen}, {"_ListMatrixShort", identity}, {"_ListMatrixNone", identity}};
     for (bool throughStream : {false, true})
         for (const Case& c : cases)
-        {
-            ThreadedDisplayList::PatchableData data;
-            const int32_t count = 16;
-            data.AppendData(&count, 4);
-            const std::vector<float> zeros(16, 0.0f);
-            data.AppendData(zeros.data(), 64);
-            data.patches[GfxPatchInfo::kPatchValueProp].push_back(
-                GfxPatch{Facetry::FastPropertyName(c.name), nullptr, 4});
-            std::string message;
-            if (throughStream)
-                ASSERT_TRUE(PatchThroughStream(data, &message)) << message;
-            else
-                data.PatchImmediate();
-            EXPECT_EQ(FloatsAt(data, 4, 16), c.expected) << c.name << " " << throughStream;
-        }
+            EXPECT_EQ(PatchedMatrixSlot(GfxPatch{Facetry::FastPropertyName(c.name), nullptr, 4}, throughStream),
+                      c.expected)
+                << c.name << " " << throughStream;
 }
 
 TEST(ThreadedDisplayListPatches, BuiltInMatrixSlotTakesTheBuiltInsCurrentValue)
@@ -1692,19 +1698,9 @@ TEST(ThreadedDisplayListPatches, BuiltInMatrixSlotTakesTheBuiltInsCurrentValue)
         for (int i = 0; i < 16; ++i)
             current.GetPtr()[i] = static_cast<float>(i + (throughStream ? 40 : 20));
         builtins.SetMatrixParam(name.BuiltinIndex(), current);
-        ThreadedDisplayList::PatchableData data;
-        const int32_t count = 16;
-        data.AppendData(&count, 4);
-        const std::vector<float> zeros(16, 0.0f);
-        data.AppendData(zeros.data(), 64);
-        data.patches[GfxPatchInfo::kPatchValueProp].push_back(
-            GfxPatch{name, builtins.GetMatrixParam(name.BuiltinIndex()).GetPtr(), 4});
-        std::string message;
-        if (throughStream)
-            ASSERT_TRUE(PatchThroughStream(data, &message)) << message;
-        else
-            data.PatchImmediate();
-        EXPECT_EQ(FloatsAt(data, 4, 16), std::vector<float>(current.GetPtr(), current.GetPtr() + 16)) << throughStream;
+        const GfxPatch patch{name, builtins.GetMatrixParam(name.BuiltinIndex()).GetPtr(), 4};
+        EXPECT_EQ(PatchedMatrixSlot(patch, throughStream), std::vector<float>(current.GetPtr(), current.GetPtr() + 16))
+            << throughStream;
     }
     builtins.SetMatrixParam(name.BuiltinIndex(), saved);
 }
