@@ -278,6 +278,7 @@ TEST_F(AnimationClipTest, MuscleClipRoundTripsInTheClipsOwnAllocator)
 // binding arrays under the array label; a repair frees the arrays.
 TEST_F(AnimationClipTest, CurvesEventsAndBindingsLiveUnderTheirLabels)
 {
+    SKIP_WHERE_THE_SYSTEM_HEAP_TAKES_THE_LABELS();
     MemoryManager& memory = GetMemoryManager();
     memory.StaticInitialize();
     memory.ThreadInitialize();

@@ -356,6 +356,7 @@ TEST_F(HorseRigTest, ManyStatesBlendGenerically)
 // the temporary allocator beyond; binding's lookup is temporary too.
 TEST_F(HorseRigTest, SamplingScratchMemoryIsTemporary)
 {
+    SKIP_WHERE_THE_SYSTEM_HEAP_TAKES_THE_LABELS();
     Animation& small = NewCrowd("Small", 40, AnimationState::kWrapOnce, 10.0f, 1.0f, 0);
     Animation& large = NewCrowd("Large", 140, AnimationState::kWrapOnce, 10.0f, 1.0f, 0);
     ASSERT_TRUE(small.IsInManagerList());
@@ -386,6 +387,7 @@ TEST_F(HorseRigTest, SamplingScratchMemoryIsTemporary)
 // 1024 ids, in temporary memory for as long as the binding takes.
 TEST_F(HorseRigTest, TheBindingLookupIsATemporaryOpenAddressingMap)
 {
+    SKIP_WHERE_THE_SYSTEM_HEAP_TAKES_THE_LABELS();
     MemoryManager& memory = GetMemoryManager();
     memory.StaticInitialize();
     memory.ThreadInitialize();
@@ -864,6 +866,7 @@ TEST_F(HorseRigTest, NetworkStateProviderReadsAndWritesStates)
 
 TEST_F(HorseRigTest, TheManagerTheBinderAndTheNetworkStateProviderLiveUnderTheirLabels)
 {
+    SKIP_WHERE_THE_SYSTEM_HEAP_TAKES_THE_LABELS();
     // Made again while the memory manager routes labels to their own
     // allocators (before it starts, every label shares the fallback heap).
     MemoryManager& memory = GetMemoryManager();

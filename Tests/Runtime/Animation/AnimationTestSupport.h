@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/SystemHeap.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -21,6 +22,14 @@
 #include "Tests/Runtime/BaseClasses/FakeGameClock.h"
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 #include "Tests/Support/LogCapture.h"
+
+// Where blocks are placed by their label, a test reads them from the memory
+// manager; the sanitizer builds hand every label's blocks to the system heap
+// instead, so such a test has nothing to read there (it runs in the plain
+// build).
+#define SKIP_WHERE_THE_SYSTEM_HEAP_TAKES_THE_LABELS() \
+    if (UsesSystemHeap())                             \
+    GTEST_SKIP() << "the system heap takes every label's blocks in this build"
 
 namespace AnimationTest
 {

@@ -624,6 +624,7 @@ TEST_F(AnimatorTest, AMissingBoneIsReportedWithTheAvatarsName)
 
 TEST_F(AnimatorTest, TheManagerLivesUnderTheAnimationLabel)
 {
+    SKIP_WHERE_THE_SYSTEM_HEAP_TAKES_THE_LABELS();
     MemoryManager& memory = GetMemoryManager();
     memory.StaticInitialize();
     memory.ThreadInitialize();
