@@ -842,6 +842,59 @@ TEST_F(UIGraphicTest, ImagesInARowAreSizedByTheirSprites)
     EXPECT_EQ(40.0f, second.rect->GetSizeDelta().y);
 }
 
+TEST_F(UIGraphicTest, TheRowAboveAGraphicFollowsItsSizeDisablingAndLeaving)
+{
+    vx::Ref<VE::GameObject> row = Node("Row", canvasObject);
+    canvas->set_referencePixelsPerUnit(100.0f);
+    GraphicHost first, second;
+    vx::Ref<MeasuredImage> a = MakeGraphic<MeasuredImage>("A", &first, row);
+    vx::Ref<MeasuredImage> b = MakeGraphic<MeasuredImage>("B", &second, row);
+    a->measures.present = b->measures.present = true;
+    a->measures.rect = VE::Rect(0, 0, 64, 32);
+    b->measures.rect = VE::Rect(0, 0, 20, 40);
+    vx::Ref<UIC::HorizontalLayoutGroup> layout = row->AddComponent<UIC::HorizontalLayoutGroup>();
+    layout->set_spacing(5);
+    layout->set_childForceExpandWidth(false);
+    layout->set_childForceExpandHeight(false);
+    Render();
+    ASSERT_EQ(89.0f, layout->get_preferredWidth());
+
+    // A new size marked on the graphic reaches the row at the next update.
+    b->measures.rect = VE::Rect(0, 0, 30, 40);
+    b->SetLayoutDirty();
+    Render();
+    EXPECT_EQ(64.0f + 5.0f + 30.0f, layout->get_preferredWidth());
+    EXPECT_EQ(30.0f, second.rect->GetSizeDelta().x);
+
+    // Disabled, its sizes no longer count; enabled again, they do.
+    b->set_enabled(false);
+    Render();
+    EXPECT_EQ(64.0f + 5.0f, layout->get_preferredWidth());
+    b->set_enabled(true);
+    Render();
+    EXPECT_EQ(99.0f, layout->get_preferredWidth());
+
+    // About to leave, it marks the row it is in (which meanwhile sees its
+    // new size); once gone, the row lays out without it.
+    a->measures.rect = VE::Rect(0, 0, 50, 32);
+    a->OnBeforeTransformParentChanged();
+    Render();
+    EXPECT_EQ(50.0f + 5.0f + 30.0f, layout->get_preferredWidth());
+    a->get_transform()->SetParent(canvasObject->get_transform());
+    Render();
+    EXPECT_EQ(30.0f, layout->get_preferredWidth());
+}
+
+TEST_F(UIGraphicTest, TheNearestCanvasCountsEvenWhenDisabled)
+{
+    UI::Canvas* nativeInner = nullptr;
+    vx::Ref<VE::GameObject> innerObject = MakeCanvas("Inner", &nativeInner);
+    innerObject->get_transform()->SetParent(canvasObject->get_transform());
+    nativeInner->SetEnabled(false);
+    vx::Ref<UIC::Graphic> graphic = MakeGraphic<UIC::Graphic>("G", nullptr, innerObject);
+    EXPECT_EQ(innerObject->GetComponent<VE::Canvas>().Get(), graphic->get_canvas().Get());
+}
+
 TEST_F(UIGraphicTest, TheHitTestMapsARectanglePointOntoTheSpriteThroughItsGeometry)
 {
     GraphicHost host;
