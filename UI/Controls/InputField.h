@@ -64,10 +64,14 @@ public:
     virtual void Populate(const std::u16string& text, InputFieldGeneration& generation) = 0;
     // The layout of what the component shows now.
     virtual const InputFieldGeneration& Displayed() = 0;
-    // A screen point in the component's plane, and whether its rectangle
-    // holds it.
+    // A screen point in the component's plane, seen through its canvas's
+    // camera.
     virtual Vector2 ScreenToLocal(Vector2 screen) = 0;
-    virtual bool ContainsScreenPoint(Vector2 screen) = 0;
+    // A drag's screen point in the component's rectangle, and whether the
+    // rectangle holds it, seen through the camera of the press (null: the
+    // screen itself).
+    virtual Vector2 DragPointToLocal(Vector2 screen, const vx::Ref<Component>& camera) = 0;
+    virtual bool ContainsScreenPoint(Vector2 screen, const vx::Ref<Component>& camera) = 0;
     virtual Vector2 PixelAdjustPoint(Vector2 point) { return point; }
 };
 
