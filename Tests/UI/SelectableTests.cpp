@@ -455,6 +455,34 @@ TEST_F(UIToggleTest, AGroupKeepsOneOnUnlessItAllowsSwitchingOff)
     EXPECT_EQ("A- B- C+", Members(group));
 }
 
+TEST_F(UIToggleTest, TheActiveTogglesAreReadWhenWalkedNotWhenAskedFor)
+{
+    vx::Ref<UIC::ToggleGroup> group = MakeGroup(true);
+    vx::Ref<UIC::Toggle> a = MakeToggle("A", 10, group);
+    vx::Ref<UIC::Toggle> b = MakeToggle("B", 20, group);
+    vx::Ref<UIC::Toggle> c = MakeToggle("C", 30, group);
+    const auto names = [](const auto& sequence) {
+        std::string text;
+        for (const vx::Ref<UIC::Toggle>& t : sequence)
+            text += t->get_gameObject()->get_name().ToUTF8();
+        return text;
+    };
+    // Asked for while every toggle is off.
+    const auto active = group->ActiveToggles();
+    EXPECT_TRUE(active.empty());
+    b->set_isOn(true);
+    EXPECT_EQ("B", names(active));
+    // Disabled, a toggle that is on has left the list the walk reads.
+    b->set_enabled(false);
+    EXPECT_EQ("", names(active));
+    b->set_enabled(true);
+    EXPECT_EQ("B", names(active));
+    // Another toggle on turns B off: the same sequence follows.
+    c->set_isOn(true);
+    EXPECT_EQ("C", names(active));
+    EXPECT_FALSE(a->get_isOn());
+}
+
 TEST_F(UIToggleTest, MovingAToggleThatIsOnTurnsTheNewGroupsOthersOff)
 {
     vx::Ref<UIC::ToggleGroup> first = MakeGroup();
