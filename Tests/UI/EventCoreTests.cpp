@@ -288,6 +288,21 @@ TEST_F(EventCoreTest, AdaptersCheckTheRecordType)
                   "VexelEngine.EventSystems.AxisEventData",
                   raised.GetMessage().ToUTF8());
     }
+    // No record at all is the null-reference error, not a type mismatch.
+    std::string nullRaised = "none";
+    try
+    {
+        ES::ExecuteEvents::ValidateEventData<ES::AxisEventData>(nullptr);
+    }
+    catch (const vx::NullReferenceException&)
+    {
+        nullRaised = "null reference";
+    }
+    catch (const vx::Exception& raised)
+    {
+        nullRaised = raised.GetMessage().ToUTF8();
+    }
+    EXPECT_EQ("null reference", nullRaised);
     // Through a dispatch the error is logged and the handler not called.
     EXPECT_TRUE(ES::ExecuteEvents::Execute(go, plain, ES::ExecuteEvents::moveHandler()));
     EXPECT_EQ("", TakeNotes());
