@@ -4,6 +4,7 @@
 // in the middle of an event.
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "Tests/UI/RectTransformTestSupport.h"
@@ -828,6 +829,36 @@ protected:
         return bar;
     }
 };
+
+TEST_F(UIScrollbarTest, RectanglesAreStoredByTheSharedReferenceRule)
+{
+    // A destroyed rectangle is not none by reference: given where none was
+    // held, it is stored; none given where it is held is no change.
+    vx::Ref<UIC::Slider> slider = Make("Slider")->AddComponent<UIC::Slider>();
+    vx::Ref<UIC::Scrollbar> bar = Make("Scrollbar")->AddComponent<UIC::Scrollbar>();
+    RectRef gone = Rect("Gone", VE::Vector2(10, 10));
+    VE::Object::DestroyImmediate(vx::Ref<VE::Object>(gone->get_gameObject()));
+    struct Case
+    {
+        const char* name;
+        std::function<void(const RectRef&)> set;
+        std::function<RectRef()> get;
+    };
+    const Case cases[] = {
+        {"slider fill", [&](const RectRef& r) { slider->set_fillRect(r); }, [&] { return slider->get_fillRect(); }},
+        {"slider handle", [&](const RectRef& r) { slider->set_handleRect(r); }, [&] { return slider->get_handleRect(); }},
+        {"scrollbar handle", [&](const RectRef& r) { bar->set_handleRect(r); }, [&] { return bar->get_handleRect(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.get().IsNull());
+        c.set(gone);
+        EXPECT_EQ(gone.Get(), c.get().Get());
+        c.set(nullptr);
+        EXPECT_EQ(gone.Get(), c.get().Get());
+    }
+}
 
 TEST_F(UIScrollbarTest, SteppedValuesAndHandleAnchors)
 {

@@ -29,18 +29,16 @@ vx::Ref<RectTransform> SliderParentRect(const vx::Ref<Transform>& t)
 
 void Slider::set_fillRect(vx::Ref<RectTransform> value)
 {
-    if (m_FillRect == value)
+    if (!SetPropertyUtility::SetClass(m_FillRect, std::move(value)))
         return;
-    m_FillRect = std::move(value);
     UpdateCachedReferences();
     UpdateVisuals();
 }
 
 void Slider::set_handleRect(vx::Ref<RectTransform> value)
 {
-    if (m_HandleRect == value)
+    if (!SetPropertyUtility::SetClass(m_HandleRect, std::move(value)))
         return;
-    m_HandleRect = std::move(value);
     UpdateCachedReferences();
     UpdateVisuals();
 }
