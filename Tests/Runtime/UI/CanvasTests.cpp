@@ -172,7 +172,10 @@ TEST_F(CanvasTest, ACameraRootSitsAtThePlaneDistanceScaledToTheView)
         float planeDistance;
         float scale;
     };
-    const Case cases[] = {{false, 100, static_cast<float>(2.0 * 100 * std::tan(30.0 / 180.0 * M_PI)) / 640},
+    // The perspective view: the half angle in float, its tangent and the
+    // product in double, then the quotient in float.
+    const float halfAngle = 60.0f * 0.5f / 360.0f * 2.0f * 3.1415927f;
+    const Case cases[] = {{false, 100, static_cast<float>(2.0 * 100 * std::tan(static_cast<double>(halfAngle))) / 640},
                           {true, 100, 0.015625f},
                           {true, 40, 0.015625f}};
     for (const Case& c : cases)
@@ -187,7 +190,7 @@ TEST_F(CanvasTest, ACameraRootSitsAtThePlaneDistanceScaledToTheView)
         canvas.SetPlaneDistance(c.planeDistance);
         canvas.UpdateCanvasRectTransform(true);
         UI::RectTransform& rect = RectOf(canvas);
-        EXPECT_NEAR(c.scale, rect.GetLocalScale().x, 1e-6f) << c.orthographic;
+        EXPECT_EQ(c.scale, rect.GetLocalScale().x) << c.orthographic;
         EXPECT_EQ(Vector2f(960, 640), rect.GetSizeDelta());
         const Vector3f expected = Vector3f(1, 2, 3) + RotateVectorByQuat(eye.GetRotation(), Vector3f(0, 0, c.planeDistance));
         const Vector3f position = rect.GetPosition();
