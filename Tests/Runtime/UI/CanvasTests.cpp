@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
@@ -11,10 +12,12 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/RectTransformBindings.h"
 #include "Runtime/UI/RectTransformUtility.h"
+#include "Runtime/UI/UIModule.h"
 #include "Tests/Runtime/UI/UITestSupport.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
 
@@ -460,5 +463,34 @@ TEST_F(CanvasTest, PixelSnappingUsesTheRootScaleFactorAndLeavesWorldCanvasesAlon
     const Rectf none = UI::PixelAdjustRect(nullptr, &canvas);
     EXPECT_EQ(0.0f, none.width);
     EXPECT_EQ(0.0f, none.x);
+}
+}  // namespace
+
+namespace
+{
+// In a fresh run of the program, where neither the module table nor the
+// class list holds the UI module yet: the module's entry records its two
+// halves, and its class half registers the four classes.
+TEST(UIModuleRegistrationDeathTest, TheModulesClassHalfRegistersItsFourClasses)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            RegisterModule_UI();
+            const int count = GetRegisteredModuleCount();
+            const ModuleRegistrationInfo& entry = GetRegisteredModule(count - 1);
+            int ok = count >= 1 && entry.registerIcallsCallback == &RegisterUIICallModule ? 0 : 1;
+            // The context is not read by any module's class half.
+            alignas(std::max_align_t) unsigned char context[16] = {};
+            entry.registerClassesCallback(*reinterpret_cast<ClassRegistrationContext*>(context));
+            for (int classID : {222, 223, 224, 225})
+            {
+                const RegisterClassCallbackStruct* hooks = Object::GetClassCallbacks(classID);
+                if (hooks == nullptr || hooks->registerClass == nullptr || hooks->initializeClass == nullptr)
+                    ok = 2;
+            }
+            exit(ok);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 }  // namespace
