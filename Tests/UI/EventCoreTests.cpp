@@ -3,7 +3,10 @@
 // selection, the dispatcher's rules, EventTrigger and the raycasters.
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "Platform/ScriptRuntime/Attribute.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/VexelEngine/Camera.h"
 #include "ScriptAPI/VexelEngine/InvokableCall.h"
@@ -245,6 +248,33 @@ TEST_F(EventCoreTest, SelectionSendsDeselectThenSelectAndRefusesAChangeFromInsid
     EXPECT_EQ(1, log.Count("Attempting to select while already selecting an object."));
     EXPECT_FALSE(system->get_lastSelectedGameObject());
     EXPECT_EQ("<b>Selected:</b>B (VexelEngine.GameObject)\n\n\nNo module", system->ToString().ToUTF8());
+}
+
+TEST(EventObsoleteMembersTest, MembersKeptForOldCallersCarryTheirMarkers)
+{
+    const auto message = [](const vx::AttributeInfoList& attributes) {
+        const std::vector<vx::Ref<vx::ScriptObject>> found =
+            vx::GetCustomAttributes(attributes, vx::ObsoleteAttribute::StaticScriptClass());
+        return found.size() == 1 ? vx::RefCast<vx::ObsoleteAttribute>(found[0])->get_Message().ToUTF8()
+                                 : "<" + std::to_string(found.size()) + " markers>";
+    };
+    const auto method = [](const vx::ScriptClass& klass, const char* name) -> const vx::AttributeInfoList& {
+        static const vx::AttributeInfoList none;
+        const vx::MethodInfo* info = klass.FindMethod(name, 0);
+        EXPECT_NE(nullptr, info) << name;
+        return info ? info->attributes : none;
+    };
+    const char* const mode =
+        "Mode is no longer needed on input module as it handles both mouse and keyboard simultaneously.";
+    EXPECT_EQ("lastSelectedGameObject is no longer supported",
+              message(method(ES::EventSystem::StaticScriptClass(), "get_lastSelectedGameObject")));
+    EXPECT_EQ(mode, message(method(ES::StandaloneInputModule::StaticScriptClass(), "get_inputMode")));
+    EXPECT_EQ(mode, message(VxScriptEnumClass(static_cast<ES::InputMode*>(nullptr)).attributes));
+    EXPECT_EQ("Please use sortOrderPriority and renderOrderPriority",
+              message(method(ES::BaseRaycaster::StaticScriptClass(), "get_priority")));
+    // Their neighbours carry none.
+    EXPECT_EQ("<0 markers>", message(method(ES::EventSystem::StaticScriptClass(), "get_currentSelectedGameObject")));
+    EXPECT_EQ("<0 markers>", message(method(ES::BaseRaycaster::StaticScriptClass(), "get_sortOrderPriority")));
 }
 
 TEST_F(EventCoreTest, TheDispatcherSkipsDisabledHandlersAndInactiveObjects)
