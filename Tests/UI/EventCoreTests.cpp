@@ -88,6 +88,22 @@ TEST_F(EventCoreTest, APointerRecordStartsEmptyAndRemembersTheLastPress)
     EXPECT_NE(std::string::npos, text.find("<b>Use Drag Threshold</b>: True\n"));
 }
 
+TEST(EventRecordFieldsTest, PointerRecordsAndHitsDeclareTheirFieldsInOrder)
+{
+    const auto names = [](const vx::ScriptClass& klass) {
+        std::string text;
+        for (const vx::FieldInfo& field : klass.fields)
+            text += (text.empty() ? "" : " ") + field.name;
+        return text;
+    };
+    EXPECT_EQ("m_PointerPress pointerEnter lastPress rawPointerPress pointerDrag pointerCurrentRaycast "
+              "pointerPressRaycast eligibleForClick pointerId position delta pressPosition worldPosition worldNormal "
+              "clickTime clickCount scrollDelta useDragThreshold dragging button",
+              names(ES::PointerEventData::StaticScriptClass()));
+    EXPECT_EQ("m_GameObject module distance index depth sortingLayer sortingOrder worldPosition worldNormal",
+              names(ES::RaycastResult::StaticScriptClass()));
+}
+
 TEST_F(EventCoreTest, AClearedHitPointsUpAndAHitWithoutObjectHasNoText)
 {
     ES::RaycastResult hit;
