@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraGrabPass.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Misc/DestructionHold.h"
 
@@ -32,11 +34,13 @@ void RenderManager::InitializeClass()
     delete gRenderManager;
     gRenderManager = new RenderManager();
     RenderBufferManager::SetCurrentCameraRectProvider(&CurrentCameraRect);
+    InstallCameraGrabPassServices();
 }
 
 void RenderManager::CleanupClass()
 {
     RenderBufferManager::SetCurrentCameraRectProvider(nullptr);
+    RemoveCameraGrabPassServices();
     delete gRenderManager;
     gRenderManager = nullptr;
 }
@@ -199,6 +203,10 @@ void RenderManager::RenderCameras()
 
 void RenderManager::UpdateAllRenderers()
 {
+    // The frame's particle jobs may still be writing the systems these
+    // renderers draw: a camera rendered on demand from a late update comes
+    // here while they run.
+    ParticleSystem::SyncJobs();
     Renderer::UpdateAllRenderersInternal();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Platform/Host/DisplayEntryPoints.h"
+#include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -83,6 +84,23 @@ public:
         return 0;
     }
     void ImmediateEnd() override { events.push_back({"draw", {}}); }
+    void BeginFrame() override
+    {
+        m_InsideFrame = true;
+        events.push_back({"begin frame", {}});
+    }
+    void EndFrame() override
+    {
+        m_InsideFrame = false;
+        events.push_back({"end frame", {}});
+    }
+    bool IsValidState() override { return valid; }
+    void SetViewport(int x, int y, int width, int height) override
+    {
+        RecordingGfxDevice::SetViewport(x, y, width, height);
+        events.push_back({"viewport", {}});
+    }
+    bool valid = true;
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
@@ -288,6 +306,164 @@ TEST_F(StereoCameraTest, TheSkyOfAStereoCameraKeepsTheEyesProjection)
     }
 }
 
+// The sky's draws as the device sees them: immediate vertices between
+// begin and end, and the chunks of the dynamic buffer with their vertices.
+class SkyRecordingDevice : public EyeRecordingDevice
+{
+public:
+    struct Draw
+    {
+        bool chunk = false;
+        std::vector<float> vertices;  // x, y, z (and u, v for a chunk)
+    };
+    DynamicVBO& GetDynamicVBO() override { return m_Chunks; }
+    void ImmediateBegin(GfxPrimitiveType type) override
+    {
+        EXPECT_EQ(kPrimitiveQuads, type);
+        m_Open = Draw();
+    }
+    void ImmediateTexCoordAll(float x, float y, float z) override { m_TexCoord = Vector3f(x, y, z); }
+    void ImmediateVertex(float x, float y, float z) override
+    {
+        // Each position is its own three-dimensional texture coordinate.
+        EXPECT_EQ(m_TexCoord, Vector3f(x, y, z));
+        m_Open.vertices.insert(m_Open.vertices.end(), {x, y, z});
+    }
+    void ImmediateEnd() override { draws.push_back(m_Open); }
+    std::vector<Draw> draws;
+    bool refuseChunks = false;
+
+private:
+    class Chunks : public DynamicVBO
+    {
+    public:
+        explicit Chunks(SkyRecordingDevice& owner) : m_Owner(owner) {}
+        bool GetChunk(uint32_t mask, uint32_t vertices, uint32_t indices, RenderMode mode, void** outVertices,
+                      void** outIndices) override
+        {
+            EXPECT_EQ(9u, mask);
+            EXPECT_EQ(4u, vertices);
+            EXPECT_EQ(0u, indices);
+            EXPECT_EQ(kDrawQuads, mode);
+            if (m_Owner.refuseChunks)
+                return false;
+            m_Data.assign(20, 0.0f);
+            *outVertices = m_Data.data();
+            *outIndices = nullptr;
+            return true;
+        }
+        void ReleaseChunk(uint32_t vertices, uint32_t indices) override
+        {
+            EXPECT_EQ(4u, vertices);
+            EXPECT_EQ(0u, indices);
+        }
+        void DrawChunk(const ChannelAssigns&) override
+        {
+            Draw draw;
+            draw.chunk = true;
+            draw.vertices = m_Data;
+            m_Owner.draws.push_back(draw);
+        }
+
+    private:
+        SkyRecordingDevice& m_Owner;
+        std::vector<float> m_Data;
+    };
+    Chunks m_Chunks{*this};
+    Draw m_Open;
+    Vector3f m_TexCoord;
+};
+
+TEST_F(StereoCameraTest, TheSkyIsSixFacesForSixPassesAndTheWholeCubeForAnyOtherCount)
+{
+    m_Device.reset();
+    SkyRecordingDevice device;
+    const auto passes = [](int count) {
+        std::string text = "Shader \"Test/Sky" + std::to_string(count) + "\" { SubShader { ";
+        for (int i = 0; i < count; ++i)
+            text += "Pass { Color (1, 1, 1, 1) } ";
+        return text + "} }";
+    };
+    m_Camera->SetNear(0.3f);
+    m_Camera->SetFar(1000.0f);
+    for (const int count : {1, 2, 6})
+    {
+        Vexel::Material* sky = Vexel::Material::CreateMaterial(ShaderLibraryScope::MakeShader(passes(count)), 0);
+        device.draws.clear();
+        Skybox::RenderSkybox(sky, *m_Camera);
+        if (count == 6)
+        {
+            // One quad of the table per pass, position and coordinate.
+            ASSERT_EQ(6u, device.draws.size());
+            for (const SkyRecordingDevice::Draw& draw : device.draws)
+                EXPECT_TRUE(draw.chunk);
+            EXPECT_EQ((std::vector<float>{-1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, -1, 1, 1, 0, -1, -1, 1, 0, 0}),
+                      device.draws[0].vertices);
+            EXPECT_EQ((std::vector<float>{-1, -1, 1, 0, 1, 1, -1, 1, 1, 1, 1, -1, -1, 1, 0, -1, -1, -1, 0, 0}),
+                      device.draws[5].vertices);
+        }
+        else
+        {
+            // The whole cube, 24 corners, once per pass.
+            ASSERT_EQ(size_t(count), device.draws.size());
+            for (const SkyRecordingDevice::Draw& draw : device.draws)
+            {
+                ASSERT_EQ(72u, draw.vertices.size());
+                EXPECT_FALSE(draw.chunk);
+                EXPECT_EQ((std::vector<float>{1, 1, -1}),
+                          std::vector<float>(draw.vertices.begin() + 12, draw.vertices.begin() + 15));
+            }
+        }
+    }
+    // Faces whose chunks cannot be had are skipped; a null material draws
+    // nothing.
+    device.refuseChunks = true;
+    device.draws.clear();
+    Skybox::RenderSkybox(Vexel::Material::CreateMaterial(ShaderLibraryScope::MakeShader(passes(6)), 0), *m_Camera);
+    EXPECT_TRUE(device.draws.empty());
+    Skybox::RenderSkybox(nullptr, *m_Camera);
+    EXPECT_TRUE(device.draws.empty());
+}
+
+TEST_F(StereoCameraTest, TheSkyProjectionHasItsFarPlaneAtInfinity)
+{
+    m_Camera->SetNear(0.3f);
+    m_Camera->SetFar(1000.0f);
+    for (const bool orthographic : {false, true})
+    {
+        m_Camera->SetOrthographic(orthographic);
+        Matrix4x4f projection;
+        Skybox::CalculateSkyboxProjection(*m_Camera, projection);
+        EXPECT_FLOAT_EQ(-0.99999899f, projection.Get(2, 2)) << orthographic;
+        EXPECT_FLOAT_EQ(-1.0f, projection.Get(3, 2)) << orthographic;
+        EXPECT_FLOAT_EQ(-1.99999905f * 0.003f, projection.Get(2, 3)) << orthographic;
+        if (orthographic)
+        {
+            Matrix4x4f expected = Matrix4x4f::identity;
+            expected.Get(2, 2) = -0.999999f;
+            expected.Get(3, 2) = -1.0f;
+            expected.Get(2, 3) = -1.999999f * 0.003f;
+            ExpectNear(projection, expected, "orthographic");
+        }
+        else
+        {
+            Matrix4x4f camera;
+            m_Camera->GetSkyboxProjectionMatrix(0.003f, camera);
+            EXPECT_FLOAT_EQ(camera.Get(0, 0), projection.Get(0, 0));
+            EXPECT_FLOAT_EQ(camera.Get(1, 1), projection.Get(1, 1));
+        }
+        // Any distance past the near plane stays just inside the far one.
+        if (!orthographic)
+            for (const float distance : {0.01f, 10.0f, 1e6f})
+            {
+                const float z = projection.Get(2, 2) * -distance + projection.Get(2, 3);
+                const float w = projection.Get(3, 2) * -distance + projection.Get(3, 3);
+                EXPECT_LT(z / w, 1.0f) << distance;
+                EXPECT_GT(z / w, -1.0f) << distance;
+            }
+    }
+}
+
 int gDisplayDeviceMarker = 0;
 
 const DisplayManagerEntryPoints kTwoDisplaysWithDevice = {
@@ -321,6 +497,28 @@ TEST_F(StereoCameraTest, ACameraOnADisplayWithADeviceDrawsThere)
     SetDisplayManagerEntryPoints(nullptr);
 }
 
+// A camera that joins the cameras keeps rendering only to a display that is
+// connected; the main display always is.
+TEST_F(StereoCameraTest, ACameraForADisplayThatIsNotConnectedTurnsItselfOff)
+{
+    struct Case
+    {
+        uint32_t targetDisplay;
+        bool table;
+        bool staysOn;
+    };
+    const Case cases[] = {{1, true, true}, {2, true, false}, {0, false, true}, {1, false, false}};
+    for (const Case& c : cases)
+    {
+        SetDisplayManagerEntryPoints(c.table ? &kTwoDisplaysWithDevice : nullptr);
+        m_Camera->SetEnabled(false);
+        LoadCameraFields(*m_Camera, {c.targetDisplay});
+        m_Camera->SetEnabled(true);
+        EXPECT_EQ(m_Camera->GetEnabled(), c.staysOn) << c.targetDisplay << " " << c.table;
+    }
+    SetDisplayManagerEntryPoints(nullptr);
+}
+
 TEST_F(StereoCameraTest, AHighRangeCameraIsWarnedWhereItWillNotHaveIt)
 {
     const char* const kAntiAliasing =
@@ -350,6 +548,78 @@ TEST_F(StereoCameraTest, AHighRangeCameraIsWarnedWhereItWillNotHaveIt)
         EXPECT_EQ(log.Count(kAntiAliasing), c.antiAliasingWarnings) << c.antiAliasing << " " << c.renderingPath;
         EXPECT_EQ(log.Count(kFormat), c.formatWarnings) << c.formatSupported;
     }
+}
+
+// High dynamic range is used where it was asked for, the device renders
+// into its format, and multisampling is off or the path is the pre-pass.
+TEST_F(StereoCameraTest, AHighRangeCameraUsesItOnlyWhereTheFormatAndTheAntiAliasingAllow)
+{
+    gGraphicsCaps.hasPrePassRenderLoop = true;
+    struct Case
+    {
+        bool hdr;
+        bool formatSupported;
+        int antiAliasing;
+        int renderingPath;
+        bool uses;
+    };
+    const Case cases[] = {
+        {true, true, 0, kRenderPathForward, true},   {false, true, 0, kRenderPathForward, false},
+        {true, false, 0, kRenderPathForward, false}, {true, true, 2, kRenderPathForward, false},
+        {true, true, 2, kRenderPathPrePass, true},   {true, false, 2, kRenderPathPrePass, false},
+    };
+    for (const Case& c : cases)
+    {
+        Quality().antiAliasing = c.antiAliasing;
+        m_Camera->SetRenderingPath(c.renderingPath);
+        gGraphicsCaps.supportsRenderTextureFormat[m_Device->GetDefaultHDRRTFormat()] = c.formatSupported;
+        ScopedLogCapture log;
+        LoadCameraFields(*m_Camera, {0, c.hdr});
+        EXPECT_EQ(m_Camera->CalculateUsingHDR(), c.uses) << c.hdr << c.formatSupported << c.antiAliasing;
+        m_Camera->SetupRender(kRenderFlagNone);
+        EXPECT_EQ(m_Camera->GetUsingHDR(), c.uses);
+    }
+}
+
+// A standalone render begins a frame only outside one, ends only the frame
+// it began, and draws nothing while the device is in no state to.
+TEST_F(StereoCameraTest, AStandaloneRenderEndsTheFrameItBeganAndSkipsAnInvalidDevice)
+{
+    struct Case
+    {
+        bool insideFrame;
+        bool valid;
+        std::vector<std::string> frames;
+        bool renders;
+    };
+    const Case cases[] = {
+        {false, true, {"begin frame", "end frame"}, true},
+        {true, true, {}, true},
+        {false, false, {"begin frame", "end frame"}, false},
+        {true, false, {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.insideFrame)
+            m_Device->BeginFrame();
+        m_Device->valid = c.valid;
+        m_Device->events.clear();
+        GetRenderManager().SetCurrentCamera(nullptr);
+        m_Camera->StandaloneRender(kRenderFlagSetTarget | kRenderFlagDontRestoreRenderState, nullptr, "");
+        std::vector<std::string> frames;
+        for (const std::string& name : m_Device->Names())
+            if (name.find("frame") != std::string::npos)
+                frames.push_back(name);
+        EXPECT_EQ(frames, c.frames) << c.insideFrame << c.valid;
+        // A render sets the camera's viewport; the current camera is this
+        // one either way.
+        EXPECT_EQ(m_Device->IndexOf("viewport") < m_Device->events.size(), c.renders) << c.insideFrame << c.valid;
+        EXPECT_EQ(GetRenderManager().GetCurrentCamera(), m_Camera);
+        EXPECT_EQ(m_Device->IsInsideFrame(), c.insideFrame);
+        if (c.insideFrame)
+            m_Device->EndFrame();
+    }
+    m_Device->valid = true;
 }
 
 // --- a stereo frame on OpenGL ES ---

@@ -15,9 +15,9 @@
 
 #include "External/facetry/Library/PropertySheet.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Shadows/ForwardShadows.h"
 #include "Runtime/Camera/Shadows/ShadowCasterCulling.h"
 #include "Runtime/Camera/Shadows/ShadowCasterDrawing.h"
-#include "Runtime/Camera/Shadows/ForwardShadows.h"
 #include "Runtime/Camera/Shadows/ShadowShaderState.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -26,6 +26,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/Runtime/Camera/Shadows/ShadowTestSupport.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
@@ -454,6 +455,25 @@ TEST_P(ShadowPixelTest, TheShadowFollowsTheLightAndItsCaster)
     EXPECT_FALSE(RenderScene(light));
 }
 
+// On a device that samples the map in the lit passes, rendering a light's
+// map leaves the shadow keywords off, whether a map was made or not.
+TEST_P(ShadowPixelTest, RenderingAMapLeavesTheShadowKeywordsOff)
+{
+    ASSERT_FALSE(gGraphicsCaps.shadowPassFlag);
+    const int off = GetShadowKeywordIndex(kShadowKeywordOff);
+    const int depth = GetShadowKeywordIndex(kShadowKeywordDepth);
+    for (const bool casts : {true, false})
+    {
+        box->SetCastShadows(casts);
+        ground->SetCastShadows(casts);
+        SetShadowsKeywords(kLightDirectional, 1, false, false);
+        ASSERT_TRUE(g_ShaderKeywords.IsEnabled(depth));
+        EXPECT_EQ(RenderScene(SunFrom(Vector3f(1, -1, 0))), casts);
+        EXPECT_TRUE(g_ShaderKeywords.IsEnabled(off)) << casts;
+        EXPECT_FALSE(g_ShaderKeywords.IsEnabled(depth)) << casts;
+    }
+}
+
 TEST_P(ShadowPixelTest, NoReceiversOrNoRangeMakeNoMap)
 {
     Light& light = SunFrom(Vector3f(1, -1, 0));
@@ -694,6 +714,40 @@ TEST_P(LocalLightShadowTest, ASpotLightMapsItsConeAndAPointLightItsCube)
 
     // Receivers all out of reach: empty bounds, no map.
     EXPECT_EQ(RenderShadowMaps(cameraData, spot, Vector2f(1, 1), MinMaxAABB(), matrices), nullptr);
+}
+
+TEST_P(LocalLightShadowTest, DevicesCanRuleOutFilteredOrSpotNativeShadowMaps)
+{
+    if (!gGraphicsCaps.hasNativeShadowMap)
+        GTEST_SKIP() << "no native shadow maps on this device";
+    Light& spot = objects.MakeLight(kLightSpot, Vector3f(-1, 4, 0), LookAlong(Vector3f(0, -1, 0), Vector3f::zAxis));
+    spot.SetRange(10.0f);
+    spot.SetSpotAngle(90.0f);
+    spot.GetShadowSettings().m_Type = 2;  // soft: filtered where allowed
+    spot.GetShadowSettings().m_Resolution = 3;
+    Matrix4x4f matrices[4];
+    const struct
+    {
+        bool noFiltered, noSpotNative;
+        RenderTextureFormat format;
+        int filter;
+    } cases[] = {
+        {false, false, kRTFormatShadowMap, kTexFilterBilinear},
+        {true, false, kRTFormatShadowMap, kTexFilterNearest},
+        {false, true, kRTFormatDepth, kTexFilterNearest},
+    };
+    for (const auto& c : cases)
+    {
+        gGraphicsCaps.noFilteredNativeShadowMaps = c.noFiltered;
+        gGraphicsCaps.noNativeShadowMapsForSpotLights = c.noSpotNative;
+        RenderTexture* map = Render(spot, Vector2f(0.5f, 0.5f), matrices);
+        ASSERT_NE(map, nullptr) << c.noFiltered << c.noSpotNative;
+        EXPECT_EQ(c.format, map->GetColorFormat()) << c.noFiltered << c.noSpotNative;
+        EXPECT_EQ(c.filter, map->GetFilterMode()) << c.noFiltered << c.noSpotNative;
+        GetRenderBufferManager().ReleaseTempBuffer(map);
+    }
+    gGraphicsCaps.noFilteredNativeShadowMaps = false;
+    gGraphicsCaps.noNativeShadowMapsForSpotLights = false;
 }
 }  // namespace
 
