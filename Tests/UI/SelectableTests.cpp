@@ -781,6 +781,35 @@ TEST_F(UISliderTest, ScriptedDragsAlongTheTrack)
     EXPECT_EQ("", TakeNotes());
 }
 
+TEST_F(UISliderTest, AHandleContainerThatIsGoneTakesThePressesWithIt)
+{
+    // The fill and the handle in containers of their own; the handle's
+    // container destroyed: a press changes nothing, it does not fall back
+    // to the fill's container.
+    vx::Ref<VE::GameObject> go = Make("Slider");
+    go->get_transform()->set_position(VE::Vector3(50, 5, 0));
+    vx::Ref<UIC::Slider> slider = go->AddComponent<UIC::Slider>();
+    MakeTrack(10);
+    RectRef handleTrack = Rect("HandleTrack", VE::Vector2(100, 10));
+    handleTrack->set_position(VE::Vector3(50, 5, 0));
+    RectRef loose = Rect("Handle", VE::Vector2(10, 0), handleTrack);
+    slider->set_fillRect(fill);
+    slider->set_handleRect(loose);
+    slider->get_onValueChanged()->AddListener(vx::New<VE::Events::VexelAction<float>>(
+        vx::Ref<vx::ScriptObject>(vx::New<SliderListener>()), SliderListener::StaticScriptClass().FindMethod("Changed", 1)));
+    Place(go, 50, 5, 0, 60);
+    slider->set_value(0.0f);
+    TakeNotes();
+    VE::Object::DestroyImmediate(vx::Ref<VE::Object>(handleTrack->get_gameObject()));
+    MouseAt(20, 5);
+    input.Press(0);
+    Frame();
+    input.Release(0);
+    Frame();
+    EXPECT_EQ("", TakeNotes());
+    EXPECT_EQ(0.0f, slider->get_value());
+}
+
 TEST_F(UISliderTest, MovesStepAlongTheAxisAndNavigateAcrossIt)
 {
     MakeEventSystem<ES::StandaloneInputModule>();

@@ -185,7 +185,10 @@ bool Slider::MayDrag(const vx::Ref<EventSystems::PointerEventData>& eventData)
 
 void Slider::UpdateDrag(const vx::Ref<EventSystems::PointerEventData>& eventData, const vx::Ref<Camera>& cam)
 {
-    const vx::Ref<RectTransform> clickRect = m_HandleContainerRect ? m_HandleContainerRect : m_FillContainerRect;
+    // The handle's container whenever one is held, even one since
+    // destroyed: such a slider takes no presses rather than the fill's.
+    const vx::Ref<RectTransform> clickRect =
+        !m_HandleContainerRect.IsNull() ? m_HandleContainerRect : m_FillContainerRect;
     if (!clickRect)
         return;
     const bool vertical = axis() == Axis::Vertical;
