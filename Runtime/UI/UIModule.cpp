@@ -12,7 +12,10 @@ namespace
 {
 // The module table's class list: start-up registers the classes through
 // the global class list and never calls this one.
-void RegisterUIClassesWithContext(ClassRegistrationContext&) { RegisterUIClasses(); }
+void RegisterUIClassesWithContext(ClassRegistrationContext&)
+{
+    RegisterUIClasses();
+}
 }  // namespace
 
 void RegisterUIClasses()

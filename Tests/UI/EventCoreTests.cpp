@@ -96,10 +96,11 @@ TEST(EventRecordFieldsTest, PointerRecordsAndHitsDeclareTheirFieldsInOrder)
             text += (text.empty() ? "" : " ") + field.name;
         return text;
     };
-    EXPECT_EQ("m_PointerPress pointerEnter lastPress rawPointerPress pointerDrag pointerCurrentRaycast "
-              "pointerPressRaycast eligibleForClick pointerId position delta pressPosition worldPosition worldNormal "
-              "clickTime clickCount scrollDelta useDragThreshold dragging button",
-              names(ES::PointerEventData::StaticScriptClass()));
+    EXPECT_EQ(
+        "m_PointerPress pointerEnter lastPress rawPointerPress pointerDrag pointerCurrentRaycast "
+        "pointerPressRaycast eligibleForClick pointerId position delta pressPosition worldPosition worldNormal "
+        "clickTime clickCount scrollDelta useDragThreshold dragging button",
+        names(ES::PointerEventData::StaticScriptClass()));
     EXPECT_EQ("m_GameObject module distance index depth sortingLayer sortingOrder worldPosition worldNormal",
               names(ES::RaycastResult::StaticScriptClass()));
 }

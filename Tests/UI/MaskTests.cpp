@@ -192,15 +192,20 @@ TEST_F(UIMaskTest, AMaskRenderersBeginAndEndCopiesWriteAndTestOneStencilBitALeve
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.stencil);
-        Vexel::Material& base = *Vexel::Material::CreateMaterial(ShaderLibraryScope::MakeShader(kFullStencilShaderText), 0);
+        Vexel::Material& base =
+            *Vexel::Material::CreateMaterial(ShaderLibraryScope::MakeShader(kFullStencilShaderText), 0);
         base.SetFloat(Facetry::FastPropertyName("_Stencil"), c.stencil);
         host.renderer->SetMaterial(&base, nullptr);
         host.renderer->SetIsMask(true);
-        auto* begin = dynamic_cast<Vexel::Material*>(Object::IDToPointerNoThreadCheck(host.renderer->GetMaskMaterialID(0)));
-        auto* end = dynamic_cast<Vexel::Material*>(Object::IDToPointerNoThreadCheck(host.renderer->GetMaskMaterialID(1)));
+        auto* begin =
+            dynamic_cast<Vexel::Material*>(Object::IDToPointerNoThreadCheck(host.renderer->GetMaskMaterialID(0)));
+        auto* end =
+            dynamic_cast<Vexel::Material*>(Object::IDToPointerNoThreadCheck(host.renderer->GetMaskMaterialID(1)));
         ASSERT_NE(nullptr, begin);
         ASSERT_NE(nullptr, end);
-        const auto value = [](Vexel::Material& m, const char* name) { return m.GetFloat(Facetry::FastPropertyName(name)); };
+        const auto value = [](Vexel::Material& m, const char* name) {
+            return m.GetFloat(Facetry::FastPropertyName(name));
+        };
         EXPECT_EQ(c.reference, value(*begin, "_Stencil"));
         EXPECT_EQ(c.reference, value(*end, "_Stencil"));
         EXPECT_EQ(c.writeMask, value(*begin, "_StencilWriteMask"));

@@ -795,8 +795,9 @@ TEST_F(UISliderTest, AHandleContainerThatIsGoneTakesThePressesWithIt)
     RectRef loose = Rect("Handle", VE::Vector2(10, 0), handleTrack);
     slider->set_fillRect(fill);
     slider->set_handleRect(loose);
-    slider->get_onValueChanged()->AddListener(vx::New<VE::Events::VexelAction<float>>(
-        vx::Ref<vx::ScriptObject>(vx::New<SliderListener>()), SliderListener::StaticScriptClass().FindMethod("Changed", 1)));
+    slider->get_onValueChanged()->AddListener(
+        vx::New<VE::Events::VexelAction<float>>(vx::Ref<vx::ScriptObject>(vx::New<SliderListener>()),
+                                                SliderListener::StaticScriptClass().FindMethod("Changed", 1)));
     Place(go, 50, 5, 0, 60);
     slider->set_value(0.0f);
     TakeNotes();
@@ -874,9 +875,18 @@ TEST_F(UIScrollbarTest, RectanglesAreStoredByTheSharedReferenceRule)
         std::function<RectRef()> get;
     };
     const Case cases[] = {
-        {"slider fill", [&](const RectRef& r) { slider->set_fillRect(r); }, [&] { return slider->get_fillRect(); }},
-        {"slider handle", [&](const RectRef& r) { slider->set_handleRect(r); }, [&] { return slider->get_handleRect(); }},
-        {"scrollbar handle", [&](const RectRef& r) { bar->set_handleRect(r); }, [&] { return bar->get_handleRect(); }},
+        {"slider fill", [&](const RectRef& r) { slider->set_fillRect(r); },
+         [&] {
+             return slider->get_fillRect();
+         }},
+        {"slider handle", [&](const RectRef& r) { slider->set_handleRect(r); },
+         [&] {
+             return slider->get_handleRect();
+         }},
+        {"scrollbar handle", [&](const RectRef& r) { bar->set_handleRect(r); },
+         [&] {
+             return bar->get_handleRect();
+         }},
     };
     for (const Case& c : cases)
     {

@@ -376,14 +376,16 @@ TEST(UIStoredFieldNames, TheCanvasScalersStoredFieldsCarryTheirTooltips)
         {"m_ReferenceResolution",
          "The resolution the UI layout is designed for. If the screen resolution is larger, the UI will be scaled up, "
          "and if it's smaller, the UI will be scaled down. This is done in accordance with the Screen Match Mode."},
-        {"m_ScreenMatchMode", "A mode used to scale the canvas area if the aspect ratio of the current resolution "
-                              "doesn't fit the reference resolution."},
+        {"m_ScreenMatchMode",
+         "A mode used to scale the canvas area if the aspect ratio of the current resolution "
+         "doesn't fit the reference resolution."},
         {"m_MatchWidthOrHeight",
          "Determines if the scaling is using the width or height as reference, or a mix in between."},
         {"m_PhysicalUnit", "The physical unit to specify positions and sizes in."},
         {"m_FallbackScreenDPI", "The DPI to assume if the screen DPI is not known."},
-        {"m_DefaultSpriteDPI", "The pixels per inch to use for sprites that have a 'Pixels Per Unit' setting that "
-                               "matches the 'Reference Pixels Per Unit' setting."},
+        {"m_DefaultSpriteDPI",
+         "The pixels per inch to use for sprites that have a 'Pixels Per Unit' setting that "
+         "matches the 'Reference Pixels Per Unit' setting."},
         {"m_DynamicPixelsPerUnit",
          "The amount of pixels per unit to use for dynamically created bitmaps in the UI, such as Text."},
         {"m_Canvas", nullptr},

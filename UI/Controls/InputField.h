@@ -154,7 +154,10 @@ class InputField : public Selectable,
     vx::Ref<OnChangeEvent> get_onValueChange() const { return m_OnValueChange; }
     void set_onValueChange(vx::Ref<OnChangeEvent> value);
     const OnValidateInput& get_onValidateInput() const { return m_OnValidateInput; }
-    void set_onValidateInput(OnValidateInput value) { SetPropertyUtility::SetClass(m_OnValidateInput, std::move(value)); }
+    void set_onValidateInput(OnValidateInput value)
+    {
+        SetPropertyUtility::SetClass(m_OnValidateInput, std::move(value));
+    }
     int32_t get_characterLimit() const { return m_Model.settings.characterLimit; }
     void set_characterLimit(int32_t value);
     ContentType get_contentType() const { return m_Model.settings.contentType; }

@@ -5,8 +5,8 @@
 
 #include <cmath>
 #include <functional>
-#include <utility>
 #include <type_traits>
+#include <utility>
 
 #include "ScriptAPI/VexelEngine/Color.h"
 

@@ -150,14 +150,20 @@ bool ToggleGroup::AnyTogglesOn()
     return false;
 }
 
-ActiveToggleSequence ToggleGroup::ActiveToggles() { return ActiveToggleSequence(vx::Ref<ToggleGroup>(this)); }
+ActiveToggleSequence ToggleGroup::ActiveToggles()
+{
+    return ActiveToggleSequence(vx::Ref<ToggleGroup>(this));
+}
 
 ActiveToggleSequence::Iterator::Iterator(const ToggleGroup* group, size_t index) : m_Group(group), m_Index(index)
 {
     SkipOff();
 }
 
-vx::Ref<Toggle> ActiveToggleSequence::Iterator::operator*() const { return m_Group->Toggles()[m_Index]; }
+vx::Ref<Toggle> ActiveToggleSequence::Iterator::operator*() const
+{
+    return m_Group->Toggles()[m_Index];
+}
 
 ActiveToggleSequence::Iterator& ActiveToggleSequence::Iterator::operator++()
 {

@@ -829,7 +829,8 @@ const vx::ScriptClass& VxScriptEnumClass(InputMode*)
     (void)marked;
     return definition.klass;
 }
-[[maybe_unused]] static const vx::ScriptClass& vxRegisteredEnum_InputMode = VxScriptEnumClass(static_cast<InputMode*>(nullptr));
+[[maybe_unused]] static const vx::ScriptClass& vxRegisteredEnum_InputMode =
+    VxScriptEnumClass(static_cast<InputMode*>(nullptr));
 
 VX_REGISTER_CLASS(StandaloneInputModule, "VexelEngine.EventSystems", kUIAssembly)
 {
