@@ -41,6 +41,8 @@ VX_REGISTER_CLASS(ArgumentException, "System", kCoreLibraryName) {}
 VX_REGISTER_CLASS(IndexOutOfRangeException, "System", kCoreLibraryName) {}
 VX_REGISTER_CLASS(FormatException, "System", kCoreLibraryName) {}
 VX_REGISTER_CLASS(InvalidOperationException, "System", kCoreLibraryName) {}
+VX_REGISTER_CLASS(NotSupportedException, "System", kCoreLibraryName) {}
+VX_REGISTER_CLASS(NotImplementedException, "System", kCoreLibraryName) {}
 VX_REGISTER_CLASS(InvalidCastException, "System", kCoreLibraryName) {}
 VX_REGISTER_CLASS(SecurityException, "System.Security", kCoreLibraryName) {}
 VX_REGISTER_CLASS(VexelException, "VexelEngine", kEngineAssemblyName)

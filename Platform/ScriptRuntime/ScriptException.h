@@ -81,6 +81,18 @@ class InvalidOperationException : public Exception
     VX_SCRIPT_EXCEPTION(InvalidOperationException, Exception)
 };
 
+// An operation a type refuses by design.
+class NotSupportedException : public Exception
+{
+    VX_SCRIPT_EXCEPTION(NotSupportedException, Exception)
+};
+
+// An operation a type declares but does not carry out.
+class NotImplementedException : public Exception
+{
+    VX_SCRIPT_EXCEPTION(NotImplementedException, Exception)
+};
+
 // A boxed value read as another kind than it holds.
 class InvalidCastException : public Exception
 {

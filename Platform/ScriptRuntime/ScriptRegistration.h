@@ -436,6 +436,15 @@ public:
         return *this;
     }
 
+    // An attribute on the method declared last.
+    ClassBuilder& MethodAttribute(const ScriptClass& attributeClass, AttributeMaker make = nullptr)
+    {
+        AssertMsg(!m_Class.methods.empty(), "A method attribute needs a method declared before it");
+        if (!m_Class.methods.empty())
+            m_Class.methods.back().attributes.push_back(AttributeInfo(&attributeClass, make));
+        return *this;
+    }
+
 private:
     template <class M>
     struct MemberTypeOf;
@@ -651,8 +660,8 @@ private:
 #define VX_CLASS_ATTRIBUTE(AttributeClass) builder.Attribute(AttributeClass::StaticScriptClass())
 // Attribute instances, made from the constructor arguments that follow the
 // attribute class when first asked for: VX_ATTRIBUTE on the class (write
-// it anywhere in the block), VX_FIELD_ATTRIBUTE on the field of the line
-// before. Several attributes keep the order of their lines.
+// it anywhere in the block), VX_FIELD_ATTRIBUTE on the field and
+// VX_METHOD_ATTRIBUTE on the method of the line before. Several attributes keep the order of their lines.
 //   VX_ATTRIBUTE(RequireComponent, vx::TypeObjectOf<Rigidbody>());
 //   VX_FIELD(speed, vx::kFieldPrivate);
 //   VX_FIELD_ATTRIBUTE(SerializeField);
@@ -660,5 +669,7 @@ private:
     builder.Attribute(AttributeClass::StaticScriptClass(), VX_ATTRIBUTE_MAKER(AttributeClass, __VA_ARGS__))
 #define VX_FIELD_ATTRIBUTE(AttributeClass, ...) \
     builder.FieldAttribute(AttributeClass::StaticScriptClass(), VX_ATTRIBUTE_MAKER(AttributeClass, __VA_ARGS__))
+#define VX_METHOD_ATTRIBUTE(AttributeClass, ...) \
+    builder.MethodAttribute(AttributeClass::StaticScriptClass(), VX_ATTRIBUTE_MAKER(AttributeClass, __VA_ARGS__))
 #define VX_ATTRIBUTE_MAKER(AttributeClass, ...) \
     []() -> ::vx::Ref<::vx::ScriptObject> { return ::vx::New<AttributeClass>(__VA_ARGS__); }

@@ -253,6 +253,7 @@ void GenerateInternalBatch(const BatchInstructions* batches, BatchOutput& output
                 else if (record.vertexCount > 0)
                     writer.Skip(record.vertexCount);
             }
+            mesh->SetSubMeshBounds(i, BoxOrZero(batchBox));
             if (batchBox.IsValid())
             {
                 meshBox.Encapsulate(batchBox.m_Min);

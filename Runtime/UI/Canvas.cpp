@@ -371,8 +371,10 @@ void Canvas::UpdateCanvasRectTransform(bool alignWithCamera)
                     if (camera.GetOrthographic())
                         view = 2.0 * camera.GetOrthographicSize();
                     else
+                        // The angle in float, its tangent and the product in
+                        // double: the scale is exact to that order.
                         view = 2.0 * m_PlaneDistance *
-                               std::tan(camera.GetFov() * 0.5f / 360.0f * 2.0f * 3.1415927f);
+                               std::tan(static_cast<double>(camera.GetFov() * 0.5f / 360.0f * 2.0f * 3.1415927f));
                     fit = static_cast<float>(view) / height;
                 }
                 scale = fit * m_ScaleFactor;

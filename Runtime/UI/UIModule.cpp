@@ -10,17 +10,20 @@
 
 namespace
 {
-// The module table keeps its class list without calling it: the classes
-// are registered through the global class list.
-void RegisterUIClassesWithContext(ClassRegistrationContext&) {}
+// The module table's class list: start-up registers the classes through
+// the global class list and never calls this one.
+void RegisterUIClassesWithContext(ClassRegistrationContext&)
+{
+    RegisterUIClasses();
+}
 }  // namespace
 
 void RegisterUIClasses()
 {
-    VX_REGISTER_ENGINE_CLASS(UI::Canvas, &UI::Canvas::InitializeClass, nullptr, &UI::Canvas::CleanupClass);
     VX_REGISTER_ENGINE_CLASS(UI::CanvasRenderer, &UI::CanvasRenderer::InitializeClass, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(UI::CanvasGroup, &UI::CanvasGroup::InitializeClass, nullptr, nullptr);
     VX_REGISTER_ENGINE_CLASS(UI::RectTransform, &UI::RectTransform::InitializeClass, nullptr, nullptr);
+    VX_REGISTER_ENGINE_CLASS(UI::Canvas, &UI::Canvas::InitializeClass, nullptr, &UI::Canvas::CleanupClass);
 }
 
 void RegisterUIICallModule() {}

@@ -157,6 +157,13 @@ TEST(UIIndexedSetTest, RefusesNullItemsAndAbsentRemovalsChangeNothing)
     EXPECT_NE("<none>", BehaviourApiTest::Raised([&] { set.Remove(nullptr); }));
     EXPECT_NE("<none>", BehaviourApiTest::Raised([&] { set.IndexOf(nullptr); }));
     EXPECT_EQ(1, set.Count());
+    // Putting an element at a place, or walking with an enumerator, is refused.
+    EXPECT_EQ(
+        "System.NotSupportedException: Random Insertion is semantically invalid, since this structure does "
+        "not guarantee ordering.",
+        BehaviourApiTest::Raised([&] { set.Insert(0, vx::New<PooledThing>()); }));
+    EXPECT_EQ("System.NotImplementedException", BehaviourApiTest::Raised([&] { set.GetEnumerator(); }).substr(0, 30));
+    EXPECT_EQ(1, set.Count());
     Thing copied[3];
     set.CopyTo(copied, 1);
     EXPECT_EQ(a.Get(), copied[1].Get());

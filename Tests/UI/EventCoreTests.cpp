@@ -3,7 +3,10 @@
 // selection, the dispatcher's rules, EventTrigger and the raycasters.
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "Platform/ScriptRuntime/Attribute.h"
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "ScriptAPI/VexelEngine/Camera.h"
 #include "ScriptAPI/VexelEngine/InvokableCall.h"
@@ -83,6 +86,23 @@ TEST_F(EventCoreTest, APointerRecordStartsEmptyAndRemembersTheLastPress)
     EXPECT_EQ(0u, text.find("<b>Position</b>: (0.0, 0.0)\n<b>delta</b>: (1.3, -2.0)\n<b>eligibleForClick</b>: False\n"));
     EXPECT_NE(std::string::npos, text.find("<b>pointerEnter</b>: \n"));
     EXPECT_NE(std::string::npos, text.find("<b>Use Drag Threshold</b>: True\n"));
+}
+
+TEST(EventRecordFieldsTest, PointerRecordsAndHitsDeclareTheirFieldsInOrder)
+{
+    const auto names = [](const vx::ScriptClass& klass) {
+        std::string text;
+        for (const vx::FieldInfo& field : klass.fields)
+            text += (text.empty() ? "" : " ") + field.name;
+        return text;
+    };
+    EXPECT_EQ(
+        "m_PointerPress pointerEnter lastPress rawPointerPress pointerDrag pointerCurrentRaycast "
+        "pointerPressRaycast eligibleForClick pointerId position delta pressPosition worldPosition worldNormal "
+        "clickTime clickCount scrollDelta useDragThreshold dragging button",
+        names(ES::PointerEventData::StaticScriptClass()));
+    EXPECT_EQ("m_GameObject module distance index depth sortingLayer sortingOrder worldPosition worldNormal",
+              names(ES::RaycastResult::StaticScriptClass()));
 }
 
 TEST_F(EventCoreTest, AClearedHitPointsUpAndAHitWithoutObjectHasNoText)
@@ -247,6 +267,33 @@ TEST_F(EventCoreTest, SelectionSendsDeselectThenSelectAndRefusesAChangeFromInsid
     EXPECT_EQ("<b>Selected:</b>B (VexelEngine.GameObject)\n\n\nNo module", system->ToString().ToUTF8());
 }
 
+TEST(EventObsoleteMembersTest, MembersKeptForOldCallersCarryTheirMarkers)
+{
+    const auto message = [](const vx::AttributeInfoList& attributes) {
+        const std::vector<vx::Ref<vx::ScriptObject>> found =
+            vx::GetCustomAttributes(attributes, vx::ObsoleteAttribute::StaticScriptClass());
+        return found.size() == 1 ? vx::RefCast<vx::ObsoleteAttribute>(found[0])->get_Message().ToUTF8()
+                                 : "<" + std::to_string(found.size()) + " markers>";
+    };
+    const auto method = [](const vx::ScriptClass& klass, const char* name) -> const vx::AttributeInfoList& {
+        static const vx::AttributeInfoList none;
+        const vx::MethodInfo* info = klass.FindMethod(name, 0);
+        EXPECT_NE(nullptr, info) << name;
+        return info ? info->attributes : none;
+    };
+    const char* const mode =
+        "Mode is no longer needed on input module as it handles both mouse and keyboard simultaneously.";
+    EXPECT_EQ("lastSelectedGameObject is no longer supported",
+              message(method(ES::EventSystem::StaticScriptClass(), "get_lastSelectedGameObject")));
+    EXPECT_EQ(mode, message(method(ES::StandaloneInputModule::StaticScriptClass(), "get_inputMode")));
+    EXPECT_EQ(mode, message(VxScriptEnumClass(static_cast<ES::InputMode*>(nullptr)).attributes));
+    EXPECT_EQ("Please use sortOrderPriority and renderOrderPriority",
+              message(method(ES::BaseRaycaster::StaticScriptClass(), "get_priority")));
+    // Their neighbours carry none.
+    EXPECT_EQ("<0 markers>", message(method(ES::EventSystem::StaticScriptClass(), "get_currentSelectedGameObject")));
+    EXPECT_EQ("<0 markers>", message(method(ES::BaseRaycaster::StaticScriptClass(), "get_sortOrderPriority")));
+}
+
 TEST_F(EventCoreTest, TheDispatcherSkipsDisabledHandlersAndInactiveObjects)
 {
     vx::Ref<VE::GameObject> root = Make("Root");
@@ -288,6 +335,21 @@ TEST_F(EventCoreTest, AdaptersCheckTheRecordType)
                   "VexelEngine.EventSystems.AxisEventData",
                   raised.GetMessage().ToUTF8());
     }
+    // No record at all is the null-reference error, not a type mismatch.
+    std::string nullRaised = "none";
+    try
+    {
+        ES::ExecuteEvents::ValidateEventData<ES::AxisEventData>(nullptr);
+    }
+    catch (const vx::NullReferenceException&)
+    {
+        nullRaised = "null reference";
+    }
+    catch (const vx::Exception& raised)
+    {
+        nullRaised = raised.GetMessage().ToUTF8();
+    }
+    EXPECT_EQ("null reference", nullRaised);
     // Through a dispatch the error is logged and the handler not called.
     EXPECT_TRUE(ES::ExecuteEvents::Execute(go, plain, ES::ExecuteEvents::moveHandler()));
     EXPECT_EQ("", TakeNotes());

@@ -217,6 +217,32 @@ protected:
         return text;
     }
 
+    // A row of two measured images, 64 by 32 and 20 by 40, spaced 5 and
+    // not expanded, laid out once.
+    struct ImageRow
+    {
+        GraphicHost first, second;
+        vx::Ref<MeasuredImage> a, b;
+        vx::Ref<UIC::HorizontalLayoutGroup> layout;
+    };
+    ImageRow MakeImageRow()
+    {
+        ImageRow made;
+        vx::Ref<VE::GameObject> row = Node("Row", canvasObject);
+        canvas->set_referencePixelsPerUnit(100.0f);
+        made.a = MakeGraphic<MeasuredImage>("A", &made.first, row);
+        made.b = MakeGraphic<MeasuredImage>("B", &made.second, row);
+        made.a->measures.present = made.b->measures.present = true;
+        made.a->measures.rect = VE::Rect(0, 0, 64, 32);
+        made.b->measures.rect = VE::Rect(0, 0, 20, 40);
+        made.layout = row->AddComponent<UIC::HorizontalLayoutGroup>();
+        made.layout->set_spacing(5);
+        made.layout->set_childForceExpandWidth(false);
+        made.layout->set_childForceExpandHeight(false);
+        Render();
+        return made;
+    }
+
     ScreenStandIn screen;
 };
 
@@ -821,25 +847,60 @@ TEST_F(UIGraphicTest, AnImageAsALayoutElementPrefersItsSpritesSizeOrItsBorders)
 
 TEST_F(UIGraphicTest, ImagesInARowAreSizedByTheirSprites)
 {
-    vx::Ref<VE::GameObject> row = Node("Row", canvasObject);
-    canvas->set_referencePixelsPerUnit(100.0f);
-    GraphicHost first, second;
-    vx::Ref<MeasuredImage> a = MakeGraphic<MeasuredImage>("A", &first, row);
-    vx::Ref<MeasuredImage> b = MakeGraphic<MeasuredImage>("B", &second, row);
-    a->measures.present = b->measures.present = true;
-    a->measures.rect = VE::Rect(0, 0, 64, 32);
-    b->measures.rect = VE::Rect(0, 0, 20, 40);
-    vx::Ref<UIC::HorizontalLayoutGroup> layout = row->AddComponent<UIC::HorizontalLayoutGroup>();
-    layout->set_spacing(5);
-    layout->set_childForceExpandWidth(false);
-    layout->set_childForceExpandHeight(false);
-    Render();
+    ImageRow made = MakeImageRow();
+    GraphicHost &first = made.first, &second = made.second;
+    vx::Ref<MeasuredImage> a = made.a, b = made.b;
+    vx::Ref<UIC::HorizontalLayoutGroup> layout = made.layout;
     EXPECT_EQ(64.0f + 5.0f + 20.0f, layout->get_preferredWidth());
     EXPECT_EQ(40.0f, layout->get_preferredHeight());
     EXPECT_EQ(64.0f, first.rect->GetSizeDelta().x);
     EXPECT_EQ(32.0f, first.rect->GetSizeDelta().y);
     EXPECT_EQ(20.0f, second.rect->GetSizeDelta().x);
     EXPECT_EQ(40.0f, second.rect->GetSizeDelta().y);
+}
+
+TEST_F(UIGraphicTest, TheRowAboveAGraphicFollowsItsSizeDisablingAndLeaving)
+{
+    ImageRow made = MakeImageRow();
+    const GraphicHost& second = made.second;
+    vx::Ref<MeasuredImage> a = made.a, b = made.b;
+    vx::Ref<UIC::HorizontalLayoutGroup> layout = made.layout;
+    ASSERT_EQ(89.0f, layout->get_preferredWidth());
+
+    // A new size marked on the graphic reaches the row at the next update.
+    b->measures.rect = VE::Rect(0, 0, 30, 40);
+    b->SetLayoutDirty();
+    Render();
+    EXPECT_EQ(64.0f + 5.0f + 30.0f, layout->get_preferredWidth());
+    EXPECT_EQ(30.0f, second.rect->GetSizeDelta().x);
+
+    // Disabled, its sizes no longer count; enabled again, they do.
+    b->set_enabled(false);
+    Render();
+    EXPECT_EQ(64.0f + 5.0f, layout->get_preferredWidth());
+    b->set_enabled(true);
+    Render();
+    EXPECT_EQ(99.0f, layout->get_preferredWidth());
+
+    // About to leave, it marks the row it is in (which meanwhile sees its
+    // new size); once gone, the row lays out without it.
+    a->measures.rect = VE::Rect(0, 0, 50, 32);
+    a->OnBeforeTransformParentChanged();
+    Render();
+    EXPECT_EQ(50.0f + 5.0f + 30.0f, layout->get_preferredWidth());
+    a->get_transform()->SetParent(canvasObject->get_transform());
+    Render();
+    EXPECT_EQ(30.0f, layout->get_preferredWidth());
+}
+
+TEST_F(UIGraphicTest, TheNearestCanvasCountsEvenWhenDisabled)
+{
+    UI::Canvas* nativeInner = nullptr;
+    vx::Ref<VE::GameObject> innerObject = MakeCanvas("Inner", &nativeInner);
+    innerObject->get_transform()->SetParent(canvasObject->get_transform());
+    nativeInner->SetEnabled(false);
+    vx::Ref<UIC::Graphic> graphic = MakeGraphic<UIC::Graphic>("G", nullptr, innerObject);
+    EXPECT_EQ(innerObject->GetComponent<VE::Canvas>().Get(), graphic->get_canvas().Get());
 }
 
 TEST_F(UIGraphicTest, TheHitTestMapsARectanglePointOntoTheSpriteThroughItsGeometry)

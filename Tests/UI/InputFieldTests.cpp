@@ -69,7 +69,18 @@ class StandInText : public VE::MonoBehaviour, public UIC::IInputFieldText
     }
     const UIC::InputFieldGeneration& Displayed() override { return displayed; }
     VE::Vector2 ScreenToLocal(VE::Vector2 screen) override { return VE::Vector2(screen.x, screen.y - 20.0f); }
-    bool ContainsScreenPoint(VE::Vector2 s) override { return s.x >= 0 && s.x <= 100 && s.y >= 0 && s.y <= 20; }
+    // A drag is mapped through the press's camera, noted here.
+    VE::Vector2 DragPointToLocal(VE::Vector2 screen, const vx::Ref<VE::Component>& camera) override
+    {
+        dragCameras.push_back(camera);
+        return ScreenToLocal(screen);
+    }
+    bool ContainsScreenPoint(VE::Vector2 s, const vx::Ref<VE::Component>& camera) override
+    {
+        dragCameras.push_back(camera);
+        return s.x >= 0 && s.x <= 100 && s.y >= 0 && s.y <= 20;
+    }
+    std::vector<vx::Ref<VE::Component>> dragCameras;
 };
 
 class StandInKeyboard : public UIC::InputFieldKeyboard
@@ -627,6 +638,10 @@ TEST_F(UIInputFieldTest, DraggingMovesOnlyTheFocusAndPastTheEdgeKeepsGoing)
     const int32_t released = field->get_selectionFocusPosition();
     Frame();
     EXPECT_EQ(released, field->get_selectionFocusPosition());
+    // Every drag step saw the drag through the camera that took the press.
+    ASSERT_FALSE(text->dragCameras.empty());
+    for (const vx::Ref<VE::Component>& seen : text->dragCameras)
+        EXPECT_EQ(camera.Get(), seen.Get());
 }
 
 TEST_F(UIInputFieldTest, TheOnScreenKeyboardIsReadBackEveryLateUpdate)

@@ -172,6 +172,59 @@ TEST_F(UIMaskTest, StencilCopiesAreSharedAndCounted)
     EXPECT_EQ("Stencil 1 (Base)", hostA.Material()->get_name().ToUTF8());
 }
 
+TEST_F(UIMaskTest, AMaskRenderersBeginAndEndCopiesWriteAndTestOneStencilBitALevel)
+{
+    constexpr const char* kFullStencilShaderText =
+        "Shader \"UI/FullStencil\" { Properties { _MainTex (\"Texture\", 2D) = \"white\" {} "
+        "_Stencil (\"Stencil ID\", Float) = 0 _StencilOp (\"Stencil Operation\", Float) = 0 "
+        "_StencilReadMask (\"Stencil Read Mask\", Float) = 255 _StencilWriteMask (\"Stencil Write Mask\", Float) = 255 "
+        "_ColorMask (\"Color Mask\", Float) = 15 } SubShader { Pass { Color (1, 1, 1, 1) } } }";
+    struct Case
+    {
+        float stencil;
+        float reference, writeMask, beginReadMask, endReadMask;
+    };
+    // The reference is (s + 1) | s, the write mask s + 1; the begin copy
+    // tests what the masks above wrote, the end copy its own bit too.
+    const Case cases[] = {{0, 1, 1, 0, 1}, {1, 3, 2, 1, 3}, {3, 7, 4, 3, 7}};
+    GraphicHost host;
+    HostObject("Mask", host);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stencil);
+        Vexel::Material& base =
+            *Vexel::Material::CreateMaterial(ShaderLibraryScope::MakeShader(kFullStencilShaderText), 0);
+        base.SetFloat(Facetry::FastPropertyName("_Stencil"), c.stencil);
+        host.renderer->SetMaterial(&base, nullptr);
+        host.renderer->SetIsMask(true);
+        auto* begin =
+            dynamic_cast<Vexel::Material*>(Object::IDToPointerNoThreadCheck(host.renderer->GetMaskMaterialID(0)));
+        auto* end =
+            dynamic_cast<Vexel::Material*>(Object::IDToPointerNoThreadCheck(host.renderer->GetMaskMaterialID(1)));
+        ASSERT_NE(nullptr, begin);
+        ASSERT_NE(nullptr, end);
+        const auto value = [](Vexel::Material& m, const char* name) {
+            return m.GetFloat(Facetry::FastPropertyName(name));
+        };
+        EXPECT_EQ(c.reference, value(*begin, "_Stencil"));
+        EXPECT_EQ(c.reference, value(*end, "_Stencil"));
+        EXPECT_EQ(c.writeMask, value(*begin, "_StencilWriteMask"));
+        EXPECT_EQ(c.writeMask, value(*end, "_StencilWriteMask"));
+        EXPECT_EQ(c.beginReadMask, value(*begin, "_StencilReadMask"));
+        EXPECT_EQ(c.endReadMask, value(*end, "_StencilReadMask"));
+        EXPECT_EQ(2.0f, value(*begin, "_StencilOp"));
+        EXPECT_EQ(1.0f, value(*end, "_StencilOp"));
+        EXPECT_EQ(0.0f, value(*end, "_ColorMask"));
+        EXPECT_EQ(15.0f, value(*begin, "_ColorMask"));
+        EXPECT_EQ(c.stencil, value(base, "_Stencil"));  // the base is left alone
+        // No longer a mask: both copies go.
+        const int beginID = host.renderer->GetMaskMaterialID(0);
+        host.renderer->SetIsMask(false);
+        EXPECT_EQ(0, host.renderer->GetMaskMaterialID(0));
+        EXPECT_EQ(nullptr, Object::IDToPointerNoThreadCheck(beginID));
+    }
+}
+
 TEST_F(UIMaskTest, MaterialsWithoutStencilPropertiesDrawPlain)
 {
     vx::Ref<UIC::Image> mask = Layer("Mask", canvasObject, true);

@@ -4,6 +4,7 @@
 // in the middle of an event.
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "Tests/UI/RectTransformTestSupport.h"
@@ -455,6 +456,34 @@ TEST_F(UIToggleTest, AGroupKeepsOneOnUnlessItAllowsSwitchingOff)
     EXPECT_EQ("A- B- C+", Members(group));
 }
 
+TEST_F(UIToggleTest, TheActiveTogglesAreReadWhenWalkedNotWhenAskedFor)
+{
+    vx::Ref<UIC::ToggleGroup> group = MakeGroup(true);
+    vx::Ref<UIC::Toggle> a = MakeToggle("A", 10, group);
+    vx::Ref<UIC::Toggle> b = MakeToggle("B", 20, group);
+    vx::Ref<UIC::Toggle> c = MakeToggle("C", 30, group);
+    const auto names = [](const auto& sequence) {
+        std::string text;
+        for (const vx::Ref<UIC::Toggle>& t : sequence)
+            text += t->get_gameObject()->get_name().ToUTF8();
+        return text;
+    };
+    // Asked for while every toggle is off.
+    const auto active = group->ActiveToggles();
+    EXPECT_TRUE(active.empty());
+    b->set_isOn(true);
+    EXPECT_EQ("B", names(active));
+    // Disabled, a toggle that is on has left the list the walk reads.
+    b->set_enabled(false);
+    EXPECT_EQ("", names(active));
+    b->set_enabled(true);
+    EXPECT_EQ("B", names(active));
+    // Another toggle on turns B off: the same sequence follows.
+    c->set_isOn(true);
+    EXPECT_EQ("C", names(active));
+    EXPECT_FALSE(a->get_isOn());
+}
+
 TEST_F(UIToggleTest, MovingAToggleThatIsOnTurnsTheNewGroupsOthersOff)
 {
     vx::Ref<UIC::ToggleGroup> first = MakeGroup();
@@ -752,6 +781,36 @@ TEST_F(UISliderTest, ScriptedDragsAlongTheTrack)
     EXPECT_EQ("", TakeNotes());
 }
 
+TEST_F(UISliderTest, AHandleContainerThatIsGoneTakesThePressesWithIt)
+{
+    // The fill and the handle in containers of their own; the handle's
+    // container destroyed: a press changes nothing, it does not fall back
+    // to the fill's container.
+    vx::Ref<VE::GameObject> go = Make("Slider");
+    go->get_transform()->set_position(VE::Vector3(50, 5, 0));
+    vx::Ref<UIC::Slider> slider = go->AddComponent<UIC::Slider>();
+    MakeTrack(10);
+    RectRef handleTrack = Rect("HandleTrack", VE::Vector2(100, 10));
+    handleTrack->set_position(VE::Vector3(50, 5, 0));
+    RectRef loose = Rect("Handle", VE::Vector2(10, 0), handleTrack);
+    slider->set_fillRect(fill);
+    slider->set_handleRect(loose);
+    slider->get_onValueChanged()->AddListener(
+        vx::New<VE::Events::VexelAction<float>>(vx::Ref<vx::ScriptObject>(vx::New<SliderListener>()),
+                                                SliderListener::StaticScriptClass().FindMethod("Changed", 1)));
+    Place(go, 50, 5, 0, 60);
+    slider->set_value(0.0f);
+    TakeNotes();
+    VE::Object::DestroyImmediate(vx::Ref<VE::Object>(handleTrack->get_gameObject()));
+    MouseAt(20, 5);
+    input.Press(0);
+    Frame();
+    input.Release(0);
+    Frame();
+    EXPECT_EQ("", TakeNotes());
+    EXPECT_EQ(0.0f, slider->get_value());
+}
+
 TEST_F(UISliderTest, MovesStepAlongTheAxisAndNavigateAcrossIt)
 {
     MakeEventSystem<ES::StandaloneInputModule>();
@@ -800,6 +859,45 @@ protected:
         return bar;
     }
 };
+
+TEST_F(UIScrollbarTest, RectanglesAreStoredByTheSharedReferenceRule)
+{
+    // A destroyed rectangle is not none by reference: given where none was
+    // held, it is stored; none given where it is held is no change.
+    vx::Ref<UIC::Slider> slider = Make("Slider")->AddComponent<UIC::Slider>();
+    vx::Ref<UIC::Scrollbar> bar = Make("Scrollbar")->AddComponent<UIC::Scrollbar>();
+    RectRef gone = Rect("Gone", VE::Vector2(10, 10));
+    VE::Object::DestroyImmediate(vx::Ref<VE::Object>(gone->get_gameObject()));
+    struct Case
+    {
+        const char* name;
+        std::function<void(const RectRef&)> set;
+        std::function<RectRef()> get;
+    };
+    const Case cases[] = {
+        {"slider fill", [&](const RectRef& r) { slider->set_fillRect(r); },
+         [&] {
+             return slider->get_fillRect();
+         }},
+        {"slider handle", [&](const RectRef& r) { slider->set_handleRect(r); },
+         [&] {
+             return slider->get_handleRect();
+         }},
+        {"scrollbar handle", [&](const RectRef& r) { bar->set_handleRect(r); },
+         [&] {
+             return bar->get_handleRect();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.get().IsNull());
+        c.set(gone);
+        EXPECT_EQ(gone.Get(), c.get().Get());
+        c.set(nullptr);
+        EXPECT_EQ(gone.Get(), c.get().Get());
+    }
+}
 
 TEST_F(UIScrollbarTest, SteppedValuesAndHandleAnchors)
 {

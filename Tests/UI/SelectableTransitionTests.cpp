@@ -11,6 +11,7 @@
 #include "Tests/UI/UIEventTestSupport.h"
 #include "UI/Controls/Image.h"
 #include "UI/Controls/Selectable.h"
+#include "UI/Controls/SetPropertyUtility.h"
 
 namespace UIEventTests
 {
@@ -117,6 +118,26 @@ public:
     vx::Ref<UIC::Selectable> selectable;
     vx::Ref<SwappedImage> image;
 };
+
+TEST_F(UISelectableTransitionTest, SpriteStatesCompareTheirSpritesAsEngineObjects)
+{
+    UIC::SpriteState none;
+    UIC::SpriteState withGone;
+    vx::Ref<VE::Sprite> gone = NewSprite();
+    withGone.set_pressedSprite(gone);
+    EXPECT_FALSE(withGone == none);
+    VE::Object::DestroyImmediate(vx::Ref<VE::Object>(gone));
+    // A destroyed sprite is the same as none: storing none is no change.
+    EXPECT_TRUE(withGone == none);
+    EXPECT_FALSE(UIC::SetPropertyUtility::SetStruct(withGone, none));
+    EXPECT_EQ(gone.Get(), withGone.get_pressedSprite().Get());
+    // Live sprites still differ from one another.
+    UIC::SpriteState first, second;
+    first.set_highlightedSprite(highlighted);
+    second.set_highlightedSprite(pressed);
+    EXPECT_TRUE(UIC::SetPropertyUtility::SetStruct(first, second));
+    EXPECT_EQ(pressed.Get(), first.get_highlightedSprite().Get());
+}
 
 TEST_F(UISelectableTransitionTest, ASpriteSwapShowsEachStatesSprite)
 {

@@ -4,6 +4,7 @@
 // scene data used for it.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Graphics/Sprite.h"
@@ -13,6 +14,7 @@
 #include "Tests/Support/StoredObjectStreams.h"
 #include "Tests/UI/UIEventTestSupport.h"
 #include "UI/Controls/Button.h"
+#include "UI/Controls/CanvasScaler.h"
 #include "UI/Controls/CanvasUpdateRegistry.h"
 #include "UI/Controls/Graphic.h"
 #include "UI/Controls/GraphicRaycaster.h"
@@ -363,6 +365,55 @@ TEST_F(UIStoredFieldsTest, AnEventTriggersEntriesComeBackWithTheirEvents)
 }
 
 // Scene data written under an older name finds the field by that name.
+TEST(UIStoredFieldNames, TheCanvasScalersStoredFieldsCarryTheirTooltips)
+{
+    const vx::ScriptClass& klass = UIC::CanvasScaler::StaticScriptClass();
+    const std::pair<const char*, const char*> cases[] = {
+        {"m_UiScaleMode", "Determines how UI elements in the Canvas are scaled."},
+        {"m_ReferencePixelsPerUnit",
+         "If a sprite has this 'Pixels Per Unit' setting, then one pixel in the sprite will cover one unit in the UI."},
+        {"m_ScaleFactor", "Scales all UI elements in the Canvas by this factor."},
+        {"m_ReferenceResolution",
+         "The resolution the UI layout is designed for. If the screen resolution is larger, the UI will be scaled up, "
+         "and if it's smaller, the UI will be scaled down. This is done in accordance with the Screen Match Mode."},
+        {"m_ScreenMatchMode",
+         "A mode used to scale the canvas area if the aspect ratio of the current resolution "
+         "doesn't fit the reference resolution."},
+        {"m_MatchWidthOrHeight",
+         "Determines if the scaling is using the width or height as reference, or a mix in between."},
+        {"m_PhysicalUnit", "The physical unit to specify positions and sizes in."},
+        {"m_FallbackScreenDPI", "The DPI to assume if the screen DPI is not known."},
+        {"m_DefaultSpriteDPI",
+         "The pixels per inch to use for sprites that have a 'Pixels Per Unit' setting that "
+         "matches the 'Reference Pixels Per Unit' setting."},
+        {"m_DynamicPixelsPerUnit",
+         "The amount of pixels per unit to use for dynamically created bitmaps in the UI, such as Text."},
+        {"m_Canvas", nullptr},
+        {"m_PrevScaleFactor", nullptr},
+    };
+    for (const auto& [name, tooltip] : cases)
+    {
+        SCOPED_TRACE(name);
+        const vx::FieldInfo* field = klass.FindField(name);
+        ASSERT_NE(nullptr, field);
+        const std::vector<vx::Ref<vx::ScriptObject>> found =
+            vx::GetCustomAttributes(field->attributes, VE::TooltipAttribute::StaticScriptClass());
+        if (tooltip == nullptr)
+        {
+            EXPECT_TRUE(found.empty());
+            continue;
+        }
+        ASSERT_EQ(1u, found.size());
+        EXPECT_EQ(tooltip, vx::RefCast<VE::TooltipAttribute>(found[0])->tooltip.ToUTF8());
+    }
+    // The match is edited between the width and the height only.
+    const std::vector<vx::Ref<vx::ScriptObject>> range = vx::GetCustomAttributes(
+        klass.FindField("m_MatchWidthOrHeight")->attributes, VE::RangeAttribute::StaticScriptClass());
+    ASSERT_EQ(1u, range.size());
+    EXPECT_EQ(0.0f, vx::RefCast<VE::RangeAttribute>(range[0])->min);
+    EXPECT_EQ(1.0f, vx::RefCast<VE::RangeAttribute>(range[0])->max);
+}
+
 TEST(UIStoredFieldNames, StoredFieldsCarryTheirFormerNames)
 {
     struct Case

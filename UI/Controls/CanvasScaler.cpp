@@ -151,24 +151,47 @@ VX_REGISTER_CLASS(CanvasScaler, "VexelEngine.UI", EventSystems::kUIAssembly)
     VX_ATTRIBUTE(ExecuteInEditMode);
     VX_FIELD(m_UiScaleMode, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(TooltipAttribute, vx::String("Determines how UI elements in the Canvas are scaled."));
     VX_FIELD(m_ReferencePixelsPerUnit, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(TooltipAttribute,
+                       vx::String("If a sprite has this 'Pixels Per Unit' setting, then one pixel in the "
+                                  "sprite will cover one unit in the UI."));
     VX_FIELD(m_ScaleFactor, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(TooltipAttribute, vx::String("Scales all UI elements in the Canvas by this factor."));
     VX_FIELD(m_ReferenceResolution, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(TooltipAttribute,
+                       vx::String("The resolution the UI layout is designed for. If the screen resolution "
+                                  "is larger, the UI will be scaled up, and if it's smaller, the UI will "
+                                  "be scaled down. This is done in accordance with the Screen Match Mode."));
     VX_FIELD(m_ScreenMatchMode, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(TooltipAttribute, vx::String("A mode used to scale the canvas area if the aspect ratio of the "
+                                                    "current resolution doesn't fit the reference resolution."));
     VX_FIELD(m_MatchWidthOrHeight, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(RangeAttribute, 0.0f, 1.0f);
+    VX_FIELD_ATTRIBUTE(TooltipAttribute,
+                       vx::String("Determines if the scaling is using the width or height as reference, "
+                                  "or a mix in between."));
     VX_FIELD(m_PhysicalUnit, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(TooltipAttribute, vx::String("The physical unit to specify positions and sizes in."));
     VX_FIELD(m_FallbackScreenDPI, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(TooltipAttribute, vx::String("The DPI to assume if the screen DPI is not known."));
     VX_FIELD(m_DefaultSpriteDPI, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(TooltipAttribute,
+                       vx::String("The pixels per inch to use for sprites that have a 'Pixels Per Unit' "
+                                  "setting that matches the 'Reference Pixels Per Unit' setting."));
     VX_FIELD(m_DynamicPixelsPerUnit, vx::kFieldPrivate);
     VX_FIELD_ATTRIBUTE(SerializeField);
+    VX_FIELD_ATTRIBUTE(TooltipAttribute,
+                       vx::String("The amount of pixels per unit to use for dynamically created bitmaps "
+                                  "in the UI, such as Text."));
     VX_FIELD(m_Canvas, vx::kFieldPrivate);
     VX_FIELD(m_PrevScaleFactor, vx::kFieldPrivate);
     VX_FIELD(m_PrevReferencePixelsPerUnit, vx::kFieldPrivate);
@@ -193,5 +216,10 @@ VX_REGISTER_CLASS(CanvasScaler, "VexelEngine.UI", EventSystems::kUIAssembly)
     VX_METHOD(get_dynamicPixelsPerUnit);
     VX_METHOD(set_dynamicPixelsPerUnit);
     VX_METHOD(Update);
+    VX_METHOD(Handle);
+    VX_METHOD(HandleWorldCanvas);
+    VX_METHOD(HandleConstantPixelSize);
+    VX_METHOD(HandleScaleWithScreenSize);
+    VX_METHOD(HandleConstantPhysicalSize);
 }
 }

@@ -51,8 +51,6 @@ struct GraphicComponents
 
     PooledLayoutComponents pooled;
 };
-
-bool GraphicCanvasEnabled(const vx::Ref<Canvas>& canvas) { return canvas && canvas->get_enabled(); }
 }  // namespace
 
 vx::Ref<Material> Graphic::s_DefaultUI;
@@ -109,20 +107,15 @@ vx::Ref<Canvas> Graphic::get_canvas()
 
 void Graphic::CacheCanvas()
 {
-    // Nearest first: the object's own canvas, then up the hierarchy; an
-    // inactive object or a disabled canvas does not count.
+    // Nearest first: the object's own canvas, then up the hierarchy; only
+    // an inactive object's canvas does not count, a disabled one does.
+    // None found keeps the previous cache.
     PooledCanvasList canvases;
     vx::Ref<GameObject> go = get_gameObject();
     if (go)
         go->GetComponentsInParent<Canvas>(false, canvases.list);
-    for (int32_t i = 0; i < canvases.list->Count(); ++i)
-    {
-        if (GraphicCanvasEnabled((*canvases.list)[i]))
-        {
-            m_Canvas = (*canvases.list)[i];
-            return;
-        }
-    }
+    if (canvases.list->Count() > 0)
+        m_Canvas = (*canvases.list)[0];
 }
 
 void GraphicRegistry::ResetStaticState()
@@ -179,8 +172,7 @@ void Graphic::SetLayoutDirty()
 {
     if (!IsActive())
         return;
-    // The layout rebuilder is not part of this library yet: only the
-    // followers hear of it.
+    LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
     RunCallbacks(m_OnDirtyLayoutCallback);
 }
 
@@ -426,10 +418,12 @@ void Graphic::OnEnable()
 
 void Graphic::OnDisable()
 {
-    GraphicRegistry::UnregisterGraphicForCanvas(m_Canvas, vx::Ref<Graphic>(this));
+    GraphicRegistry::UnregisterGraphicForCanvas(get_canvas(), vx::Ref<Graphic>(this));
     CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(AsElement());
     if (vx::Ref<CanvasRenderer> renderer = get_canvasRenderer())
         renderer->Clear();
+    // The layout above no longer counts this graphic's sizes.
+    LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
     SendGraphicEnabledDisabled();
     // Leaving the hierarchy stops the object's coroutines: the stopped
     // tween would keep this graphic through its callback.
@@ -449,7 +443,9 @@ void Graphic::OnRectTransformDimensionsChange()
 
 void Graphic::OnBeforeTransformParentChanged()
 {
-    GraphicRegistry::UnregisterGraphicForCanvas(m_Canvas, vx::Ref<Graphic>(this));
+    GraphicRegistry::UnregisterGraphicForCanvas(get_canvas(), vx::Ref<Graphic>(this));
+    // The layout being left: the new one is marked once the move is done.
+    LayoutRebuilder::MarkLayoutForRebuild(get_rectTransform());
 }
 
 void Graphic::OnTransformParentChanged()

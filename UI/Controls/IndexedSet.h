@@ -18,6 +18,9 @@ namespace VexelEngine::UI
 // The dictionary's refusal of a null key (out of line: it is the only
 // piece that needs the runtime's exception types).
 [[noreturn]] void ThrowIndexedSetNullItem();
+// The refusals of the list operations the set cannot keep.
+[[noreturn]] void ThrowIndexedSetInsert();
+[[noreturn]] void ThrowIndexedSetEnumerator();
 
 // A reference's identity is its sameness unless a hash and an equality are
 // given (the rebuild queues give the elements' own).
@@ -121,6 +124,10 @@ public:
                 ++i;
         }
     }
+    // The order is its own: an element cannot be put at a place.
+    [[noreturn]] void Insert(int32_t, const T&) { ThrowIndexedSetInsert(); }
+    // Walked by index only: no enumerator.
+    [[noreturn]] void GetEnumerator() const { ThrowIndexedSetEnumerator(); }
     // comparison(x, y) < 0 puts x first; ties stand in any order.
     template <class Comparison>
     void Sort(Comparison&& comparison)

@@ -123,13 +123,18 @@ public:
         }
         return Vector2(local.x, local.y);
     }
-    bool ContainsScreenPoint(Vector2 screen) override
+    Vector2 DragPointToLocal(Vector2 screen, const vx::Ref<Component>& camera) override
     {
-        const vx::Ref<Canvas> canvas = m_Text->get_canvas();
-        vx::Ref<Camera> camera;
-        if (canvas && canvas->get_renderMode() != 0)
-            camera = canvas->get_worldCamera();
-        return RectTransformUtility::RectangleContainsScreenPoint(m_Text->get_rectTransform(), screen, camera);
+        // A miss leaves the point at the origin.
+        Vector2 local(0.0f, 0.0f);
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(m_Text->get_rectTransform(), screen,
+                                                                 vx::RefCast<Camera>(camera), local);
+        return local;
+    }
+    bool ContainsScreenPoint(Vector2 screen, const vx::Ref<Component>& camera) override
+    {
+        return RectTransformUtility::RectangleContainsScreenPoint(m_Text->get_rectTransform(), screen,
+                                                                  vx::RefCast<Camera>(camera));
     }
     Vector2 PixelAdjustPoint(Vector2 point) override { return m_Text->PixelAdjustPoint(point); }
 
@@ -957,10 +962,13 @@ void InputField::OnDrag(vx::Ref<EventSystems::PointerEventData> eventData)
     if (!MayDrag(eventData))
         return;
     IInputFieldText& text = *textComponent();
-    const Vector2 localMousePos = text.ScreenToLocal(eventData->position);
+    // Through the camera that took the press, not the canvas's: the drag
+    // belongs to the view it started in.
+    const vx::Ref<Component> camera = eventData->get_pressEventCamera();
+    const Vector2 localMousePos = text.DragPointToLocal(eventData->position, camera);
     m_Model.set_caretSelectPositionInternal(GetCharacterIndexFromPosition(localMousePos) + m_DrawStart);
     MarkGeometryAsDirty();
-    m_DragPositionOutOfBounds = !text.ContainsScreenPoint(eventData->position);
+    m_DragPositionOutOfBounds = !text.ContainsScreenPoint(eventData->position, camera);
     if (m_DragPositionOutOfBounds && m_DragCoroutine.IsNull())
         m_DragCoroutine = StartCoroutine(MouseDragOutsideRect(eventData));
     eventData->Use();
@@ -979,7 +987,7 @@ vx::Enumerator InputField::MouseDragOutsideRect(vx::Ref<EventSystems::PointerEve
         IInputFieldText* text = textComponent();
         if (text == nullptr)
             break;
-        const Vector2 localMousePos = text->ScreenToLocal(eventData->position);
+        const Vector2 localMousePos = text->DragPointToLocal(eventData->position, eventData->get_pressEventCamera());
         const Rect rect = text->TextRect();
         if (get_multiLine())
         {

@@ -32,6 +32,7 @@
 #include "UI/Controls/Graphic.h"
 #include "UI/Controls/InputFieldModel.h"
 #include "UI/Controls/Selectable.h"
+#include "UI/Controls/SetPropertyUtility.h"
 
 namespace VexelEngine::UI
 {
@@ -64,10 +65,14 @@ public:
     virtual void Populate(const std::u16string& text, InputFieldGeneration& generation) = 0;
     // The layout of what the component shows now.
     virtual const InputFieldGeneration& Displayed() = 0;
-    // A screen point in the component's plane, and whether its rectangle
-    // holds it.
+    // A screen point in the component's plane, seen through its canvas's
+    // camera.
     virtual Vector2 ScreenToLocal(Vector2 screen) = 0;
-    virtual bool ContainsScreenPoint(Vector2 screen) = 0;
+    // A drag's screen point in the component's rectangle, and whether the
+    // rectangle holds it, seen through the camera of the press (null: the
+    // screen itself).
+    virtual Vector2 DragPointToLocal(Vector2 screen, const vx::Ref<Component>& camera) = 0;
+    virtual bool ContainsScreenPoint(Vector2 screen, const vx::Ref<Component>& camera) = 0;
     virtual Vector2 PixelAdjustPoint(Vector2 point) { return point; }
 };
 
@@ -149,7 +154,10 @@ class InputField : public Selectable,
     vx::Ref<OnChangeEvent> get_onValueChange() const { return m_OnValueChange; }
     void set_onValueChange(vx::Ref<OnChangeEvent> value);
     const OnValidateInput& get_onValidateInput() const { return m_OnValidateInput; }
-    void set_onValidateInput(OnValidateInput value) { m_OnValidateInput = std::move(value); }
+    void set_onValidateInput(OnValidateInput value)
+    {
+        SetPropertyUtility::SetClass(m_OnValidateInput, std::move(value));
+    }
     int32_t get_characterLimit() const { return m_Model.settings.characterLimit; }
     void set_characterLimit(int32_t value);
     ContentType get_contentType() const { return m_Model.settings.contentType; }

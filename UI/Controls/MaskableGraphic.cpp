@@ -7,6 +7,7 @@
 
 #include "ScriptAPI/VexelEngine/Debug.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
+#include "UI/Controls/LayoutRebuilder.h"
 #include "UI/Controls/Misc.h"
 #include "UI/EventSystems/EventSystem.h"
 #include "UI/EventSystems/InputModules.h"
@@ -15,13 +16,13 @@ namespace VexelEngine::UI
 {
 namespace
 {
-using MaskComponentList = vx::List<vx::Ref<Component>>;
-
-// Whether a level's components hold a mask, and whether one is enabled.
+// Whether a level's components hold a mask, and whether one is enabled;
+// the components are read into a borrowed list.
 void MaskLevelState(const vx::Ref<Transform>& level, bool& holdsMask, bool& enabledMask)
 {
     holdsMask = enabledMask = false;
-    vx::Ref<MaskComponentList> list = vx::New<MaskComponentList>();
+    PooledLayoutComponents components;
+    const vx::Ref<ComponentList>& list = components.list;
     level->GetComponents<Component>(list);
     for (int32_t i = 0; i < list->Count(); ++i)
         if (auto* mask = dynamic_cast<IMask*>((*list)[i].Get()))

@@ -21,6 +21,17 @@ void ThrowIndexedSetNullItem()
     throw vx::ArgumentNullException(vx::String("key"));
 }
 
+void ThrowIndexedSetInsert()
+{
+    throw vx::NotSupportedException(
+        vx::String("Random Insertion is semantically invalid, since this structure does not guarantee ordering."));
+}
+
+void ThrowIndexedSetEnumerator()
+{
+    throw vx::NotImplementedException(vx::String("The method or operation is not implemented."));
+}
+
 void LogObjectPoolDoubleRelease()
 {
     Debug::LogError(vx::String("Internal error. Trying to destroy object that is already released to pool."));

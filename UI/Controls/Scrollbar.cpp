@@ -22,9 +22,8 @@ vx::Ref<Camera> ScrollbarCamera(const vx::Ref<Component>& camera) { return vx::R
 
 void Scrollbar::set_handleRect(vx::Ref<RectTransform> value)
 {
-    if (m_HandleRect == value)
+    if (!SetPropertyUtility::SetClass(m_HandleRect, std::move(value)))
         return;
-    m_HandleRect = std::move(value);
     UpdateCachedReferences();
     UpdateVisuals();
 }

@@ -81,12 +81,12 @@ struct SpriteState
     void set_pressedSprite(vx::Ref<Sprite> value) { m_PressedSprite = std::move(value); }
     vx::Ref<Sprite> get_disabledSprite() const { return m_DisabledSprite; }
     void set_disabledSprite(vx::Ref<Sprite> value) { m_DisabledSprite = std::move(value); }
-    // Reference by reference, by identity.
+    // Sprite by sprite, by the engine's object equality: a destroyed
+    // sprite is the same as none.
     bool operator==(const SpriteState& other) const
     {
-        return m_HighlightedSprite.Get() == other.m_HighlightedSprite.Get() &&
-               m_PressedSprite.Get() == other.m_PressedSprite.Get() &&
-               m_DisabledSprite.Get() == other.m_DisabledSprite.Get();
+        return m_HighlightedSprite == other.m_HighlightedSprite && m_PressedSprite == other.m_PressedSprite &&
+               m_DisabledSprite == other.m_DisabledSprite;
     }
 };
 

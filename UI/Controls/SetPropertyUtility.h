@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cmath>
+#include <functional>
 #include <type_traits>
+#include <utility>
 
 #include "ScriptAPI/VexelEngine/Color.h"
 
@@ -40,6 +42,17 @@ struct SetPropertyUtility
         if ((currentValue.IsNull() && newValue.IsNull()) || (!currentValue.IsNull() && currentValue == newValue))
             return false;
         currentValue = newValue;
+        return true;
+    }
+
+    // A callback has no equality of its own: only none for none is no
+    // change.
+    template <class Signature>
+    static bool SetClass(std::function<Signature>& currentValue, std::function<Signature> newValue)
+    {
+        if (!currentValue && !newValue)
+            return false;
+        currentValue = std::move(newValue);
         return true;
     }
 

@@ -29,18 +29,16 @@ vx::Ref<RectTransform> SliderParentRect(const vx::Ref<Transform>& t)
 
 void Slider::set_fillRect(vx::Ref<RectTransform> value)
 {
-    if (m_FillRect == value)
+    if (!SetPropertyUtility::SetClass(m_FillRect, std::move(value)))
         return;
-    m_FillRect = std::move(value);
     UpdateCachedReferences();
     UpdateVisuals();
 }
 
 void Slider::set_handleRect(vx::Ref<RectTransform> value)
 {
-    if (m_HandleRect == value)
+    if (!SetPropertyUtility::SetClass(m_HandleRect, std::move(value)))
         return;
-    m_HandleRect = std::move(value);
     UpdateCachedReferences();
     UpdateVisuals();
 }
@@ -187,7 +185,10 @@ bool Slider::MayDrag(const vx::Ref<EventSystems::PointerEventData>& eventData)
 
 void Slider::UpdateDrag(const vx::Ref<EventSystems::PointerEventData>& eventData, const vx::Ref<Camera>& cam)
 {
-    const vx::Ref<RectTransform> clickRect = m_HandleContainerRect ? m_HandleContainerRect : m_FillContainerRect;
+    // The handle's container whenever one is held, even one since
+    // destroyed: such a slider takes no presses rather than the fill's.
+    const vx::Ref<RectTransform> clickRect =
+        !m_HandleContainerRect.IsNull() ? m_HandleContainerRect : m_FillContainerRect;
     if (!clickRect)
         return;
     const bool vertical = axis() == Axis::Vertical;

@@ -150,13 +150,44 @@ bool ToggleGroup::AnyTogglesOn()
     return false;
 }
 
-std::vector<vx::Ref<Toggle>> ToggleGroup::ActiveToggles()
+ActiveToggleSequence ToggleGroup::ActiveToggles()
 {
-    std::vector<vx::Ref<Toggle>> active;
-    for (const vx::Ref<Toggle>& toggle : m_Toggles)
+    return ActiveToggleSequence(vx::Ref<ToggleGroup>(this));
+}
+
+ActiveToggleSequence::Iterator::Iterator(const ToggleGroup* group, size_t index) : m_Group(group), m_Index(index)
+{
+    SkipOff();
+}
+
+vx::Ref<Toggle> ActiveToggleSequence::Iterator::operator*() const
+{
+    return m_Group->Toggles()[m_Index];
+}
+
+ActiveToggleSequence::Iterator& ActiveToggleSequence::Iterator::operator++()
+{
+    ++m_Index;
+    SkipOff();
+    return *this;
+}
+
+bool ActiveToggleSequence::Iterator::operator==(std::default_sentinel_t) const
+{
+    return m_Group == nullptr || m_Index >= m_Group->Toggles().size();
+}
+
+void ActiveToggleSequence::Iterator::SkipOff()
+{
+    // The list is read afresh at every step: a toggle's handler may have
+    // changed it since the last one.
+    while (m_Group != nullptr && m_Index < m_Group->Toggles().size())
+    {
+        const vx::Ref<Toggle>& toggle = m_Group->Toggles()[m_Index];
         if (!toggle.IsNull() && toggle->get_isOn())
-            active.push_back(toggle);
-    return active;
+            return;
+        ++m_Index;
+    }
 }
 
 void ToggleGroup::SetAllTogglesOff()

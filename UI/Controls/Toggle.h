@@ -5,6 +5,9 @@
 // has left it.
 #pragma once
 
+#include <cstddef>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "ScriptAPI/VexelEngine/VexelEvent.h"
@@ -67,6 +70,44 @@ private:
     bool m_IsOn = false;
 };
 
+class ToggleGroup;
+
+// The toggles of a group that are on, in list order, read as the walk goes
+// rather than when the sequence was asked for: a sequence kept across
+// changes yields the group's list as it stands at each walk.
+class ActiveToggleSequence
+{
+public:
+    class Iterator
+    {
+    public:
+        using value_type = vx::Ref<Toggle>;
+        using difference_type = std::ptrdiff_t;
+
+        Iterator() = default;
+        Iterator(const ToggleGroup* group, size_t index);
+        vx::Ref<Toggle> operator*() const;
+        Iterator& operator++();
+        void operator++(int) { ++*this; }
+        bool operator==(std::default_sentinel_t) const;
+
+    private:
+        // Moves on to the next toggle that is on, or past the list's end.
+        void SkipOff();
+
+        const ToggleGroup* m_Group = nullptr;
+        size_t m_Index = 0;
+    };
+
+    explicit ActiveToggleSequence(vx::Ref<ToggleGroup> group) : m_Group(std::move(group)) {}
+    Iterator begin() const { return Iterator(m_Group.Get(), 0); }
+    std::default_sentinel_t end() const { return std::default_sentinel; }
+    bool empty() const { return begin() == end(); }
+
+private:
+    vx::Ref<ToggleGroup> m_Group;
+};
+
 class ToggleGroup : public EventSystems::UIBehaviour
 {
     VX_SCRIPT_CLASS(ToggleGroup, EventSystems::UIBehaviour)
@@ -80,8 +121,9 @@ class ToggleGroup : public EventSystems::UIBehaviour
     void RegisterToggle(const vx::Ref<Toggle>& toggle);
     void UnregisterToggle(const vx::Ref<Toggle>& toggle);
     bool AnyTogglesOn();
-    // The toggles that are on, in list order, as the list stands now.
-    std::vector<vx::Ref<Toggle>> ActiveToggles();
+    // The toggles that are on, in list order, as the list stands when the
+    // sequence is walked.
+    ActiveToggleSequence ActiveToggles();
     void SetAllTogglesOff();
     const std::vector<vx::Ref<Toggle>>& Toggles() const { return m_Toggles; }
     // A group that goes lets go of its toggles: its list is out of the

@@ -146,6 +146,24 @@ VX_REGISTER_ENUM(MoveDirection, "VexelEngine.EventSystems", kUIAssembly)
 VX_REGISTER_ENUM(InputButton, "VexelEngine.EventSystems", kUIAssembly)
 VX_REGISTER_ENUM(FramePressState, "VexelEngine.EventSystems", kUIAssembly)
 
+VX_REGISTER_CLASS(RaycastResult, "VexelEngine.EventSystems", kUIAssembly)
+{
+    VX_FIELD(m_GameObject, vx::kFieldPrivate);
+    VX_FIELD(module);
+    VX_FIELD(distance);
+    VX_FIELD(index);
+    VX_FIELD(depth);
+    VX_FIELD(sortingLayer);
+    VX_FIELD(sortingOrder);
+    VX_FIELD(worldPosition);
+    VX_FIELD(worldNormal);
+    VX_METHOD(get_gameObject);
+    VX_METHOD(set_gameObject);
+    VX_METHOD(get_isValid);
+    VX_METHOD(Clear);
+    VX_METHOD(ToString);
+}
+
 VX_REGISTER_CLASS(UIBehaviour, "VexelEngine.EventSystems", kUIAssembly)
 {
     VX_CLASS_FLAGS(vx::kClassAbstract);
@@ -189,6 +207,8 @@ VX_REGISTER_CLASS(PointerEventData, "VexelEngine.EventSystems", kUIAssembly)
     VX_FIELD(lastPress);
     VX_FIELD(rawPointerPress);
     VX_FIELD(pointerDrag);
+    VX_FIELD(pointerCurrentRaycast);
+    VX_FIELD(pointerPressRaycast);
     VX_FIELD(eligibleForClick);
     VX_FIELD(pointerId);
     VX_FIELD(position);

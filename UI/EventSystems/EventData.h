@@ -73,6 +73,8 @@ class UIBehaviour : public MonoBehaviour
 // records.
 struct RaycastResult
 {
+    VX_SCRIPT_STRUCT(RaycastResult)
+
     vx::Ref<GameObject> m_GameObject;
     vx::Ref<BaseRaycaster> module;
     float distance = 0.0f;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Platform/ScriptRuntime/Attribute.h"
 #include "Platform/ScriptRuntime/StringFormat.h"
 #include "ScriptAPI/VexelEngine/Debug.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
@@ -285,6 +286,7 @@ VX_REGISTER_CLASS(EventSystem, "VexelEngine.EventSystems", kUIAssembly)
     VX_METHOD(get_currentInputModule);
     VX_METHOD(get_currentSelectedGameObject);
     VX_METHOD(get_lastSelectedGameObject);
+    VX_METHOD_ATTRIBUTE(vx::ObsoleteAttribute, vx::String("lastSelectedGameObject is no longer supported"));
     VX_METHOD(get_alreadySelecting);
     VX_METHOD(get_baseEventDataCache);
     VX_METHOD(UpdateModules);

@@ -95,7 +95,10 @@ ExecuteEvents::PooledChain::~PooledChain() { GiveBackDispatchList(std::move(owne
 
 void ExecuteEvents::ThrowInvalidType(const vx::Ref<BaseEventData>& data, const vx::ScriptClass& expected)
 {
-    const std::string received = data.IsNull() ? std::string("null") : data->GetScriptClass().FullName();
+    // Asking a null record for its type is the null-reference error.
+    if (data.IsNull())
+        vx::ThrowNullReference();
+    const std::string received = data->GetScriptClass().FullName();
     throw vx::ArgumentException(vx::FormatComposite(vx::String("Invalid type: {0} passed to event expecting {1}"),
                                                     {vx::Variant(vx::String(received.c_str())),
                                                      vx::Variant(vx::String(expected.FullName().c_str()))}));

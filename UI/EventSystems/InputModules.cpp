@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "Platform/ScriptRuntime/Attribute.h"
 #include "Platform/ScriptRuntime/StringFormat.h"
 #include "ScriptAPI/VexelEngine/Mathf.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
@@ -809,8 +810,32 @@ VX_REGISTER_CLASS(PointerInputModule, "VexelEngine.EventSystems", kUIAssembly)
     VX_METHOD(ClearSelection);
 }
 
+namespace
+{
+constexpr const char* kInputModeObsolete =
+    "Mode is no longer needed on input module as it handles both mouse and keyboard simultaneously.";
+}
+
+// As VX_REGISTER_ENUM, with the type's obsolete marker.
+const vx::ScriptClass& VxScriptEnumClass(InputMode*)
+{
+    static vx::EnumClassDefinition<InputMode> definition("InputMode", "VexelEngine.EventSystems", kUIAssembly);
+    static const bool marked = [] {
+        definition.klass.attributes.push_back(vx::AttributeInfo(&vx::ObsoleteAttribute::StaticScriptClass(), [] {
+            return vx::Ref<vx::ScriptObject>(vx::New<vx::ObsoleteAttribute>(vx::String(kInputModeObsolete)));
+        }));
+        return true;
+    }();
+    (void)marked;
+    return definition.klass;
+}
+[[maybe_unused]] static const vx::ScriptClass& vxRegisteredEnum_InputMode =
+    VxScriptEnumClass(static_cast<InputMode*>(nullptr));
+
 VX_REGISTER_CLASS(StandaloneInputModule, "VexelEngine.EventSystems", kUIAssembly)
 {
+    VX_METHOD(get_inputMode);
+    VX_METHOD_ATTRIBUTE(vx::ObsoleteAttribute, vx::String(kInputModeObsolete));
     VX_ATTRIBUTE(AddComponentMenu, vx::String("Event/Standalone Input Module"));
     VX_FIELD(m_NextAction, vx::kFieldPrivate);
     VX_FIELD(m_LastMousePosition, vx::kFieldPrivate);

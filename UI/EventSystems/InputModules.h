@@ -173,16 +173,21 @@ protected:
     vx::Ref<MouseState> m_MouseState = vx::New<MouseState>();
 };
 
+// The standalone module's input mode, kept for old callers only: the
+// module handles mouse and keys together.
+enum class InputMode : int32_t
+{
+    Mouse = 0,
+    Buttons = 1,
+};
+VX_SCRIPT_ENUM(InputMode)
+
 class StandaloneInputModule : public PointerInputModule
 {
     VX_SCRIPT_CLASS(StandaloneInputModule, PointerInputModule)
 
-    enum class InputMode : int32_t
-    {
-        Mouse = 0,
-        Buttons = 1,
-    };
-    // Mode is no longer needed: the module handles mouse and keys together.
+    using InputMode = EventSystems::InputMode;
+    // Always the mouse (see InputMode).
     InputMode get_inputMode() const { return InputMode::Mouse; }
 
     const vx::String& get_horizontalAxis() const { return m_HorizontalAxis; }

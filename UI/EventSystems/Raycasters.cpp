@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Platform/ScriptRuntime/Attribute.h"
 #include "ScriptAPI/VexelEngine/Camera.h"
 #include "ScriptAPI/VexelEngine/ScriptAttributes.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
@@ -179,6 +180,7 @@ VX_REGISTER_CLASS(BaseRaycaster, "VexelEngine.EventSystems", kUIAssembly)
     VX_CLASS_FLAGS(vx::kClassAbstract);
     VX_METHOD(get_eventCamera);
     VX_METHOD(get_priority);
+    VX_METHOD_ATTRIBUTE(vx::ObsoleteAttribute, vx::String("Please use sortOrderPriority and renderOrderPriority"));
     VX_METHOD(get_sortOrderPriority);
     VX_METHOD(get_renderOrderPriority);
     VX_METHOD(OnEnable);

@@ -262,6 +262,8 @@ public:
                                     uint32_t changedChannels);
     void SetSubMeshCount(uint32_t count, bool recalculateBounds);
     void UpdateSubMeshVertexRange(uint32_t subMesh);
+    // For a writer that found a sub-mesh's box while it wrote the vertices.
+    void SetSubMeshBounds(uint32_t subMesh, const AABB& bounds) { m_SubMeshes[subMesh].localAABB = bounds; }
     uint16_t* GetSubMeshBuffer16(uint32_t subMesh);
     uint32_t GetTotalndexCount() const { return static_cast<uint32_t>(m_IndexBuffer.size() / 2); }
     void GetTriangles(std::vector<uint32_t>& out) const;

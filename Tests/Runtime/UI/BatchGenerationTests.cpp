@@ -99,6 +99,20 @@ TEST_F(BatchGenerationTest, RunsOfOneMaterialShareASubMeshAndIndicesCountFromThe
     EXPECT_FLOAT_EQ(20, moved.y);
     EXPECT_FLOAT_EQ(13, mesh.GetLocalAABB().GetMax().x);
     EXPECT_FLOAT_EQ(21, mesh.GetLocalAABB().GetMax().y);
+    // Each batch's sub-mesh is bounded by its own vertices.
+    struct Box
+    {
+        Vector3f centre, extents;
+    };
+    const Box boxes[2] = {{Vector3f(6.5f, 10.5f, 0), Vector3f(6.5f, 10.5f, 0)},
+                          {Vector3f(4.5f, 0.5f, 0), Vector3f(0.5f, 0.5f, 0)}};
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const AABB& bounds = mesh.GetSubMesh(i).localAABB;
+        EXPECT_EQ(boxes[i].centre, bounds.m_Center);
+        EXPECT_EQ(boxes[i].extents, bounds.m_Extent);
+    }
 }
 
 TEST_F(BatchGenerationTest, ANestedCanvasSplitsARunIntoTwoBatches)

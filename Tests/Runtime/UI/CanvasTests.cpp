@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
@@ -11,10 +12,12 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/RectTransformBindings.h"
 #include "Runtime/UI/RectTransformUtility.h"
+#include "Runtime/UI/UIModule.h"
 #include "Tests/Runtime/UI/UITestSupport.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
 
@@ -172,7 +175,10 @@ TEST_F(CanvasTest, ACameraRootSitsAtThePlaneDistanceScaledToTheView)
         float planeDistance;
         float scale;
     };
-    const Case cases[] = {{false, 100, static_cast<float>(2.0 * 100 * std::tan(30.0 / 180.0 * M_PI)) / 640},
+    // The perspective view: the half angle in float, its tangent and the
+    // product in double, then the quotient in float.
+    const float halfAngle = 60.0f * 0.5f / 360.0f * 2.0f * 3.1415927f;
+    const Case cases[] = {{false, 100, static_cast<float>(2.0 * 100 * std::tan(static_cast<double>(halfAngle))) / 640},
                           {true, 100, 0.015625f},
                           {true, 40, 0.015625f}};
     for (const Case& c : cases)
@@ -187,7 +193,7 @@ TEST_F(CanvasTest, ACameraRootSitsAtThePlaneDistanceScaledToTheView)
         canvas.SetPlaneDistance(c.planeDistance);
         canvas.UpdateCanvasRectTransform(true);
         UI::RectTransform& rect = RectOf(canvas);
-        EXPECT_NEAR(c.scale, rect.GetLocalScale().x, 1e-6f) << c.orthographic;
+        EXPECT_EQ(c.scale, rect.GetLocalScale().x) << c.orthographic;
         EXPECT_EQ(Vector2f(960, 640), rect.GetSizeDelta());
         const Vector3f expected = Vector3f(1, 2, 3) + RotateVectorByQuat(eye.GetRotation(), Vector3f(0, 0, c.planeDistance));
         const Vector3f position = rect.GetPosition();
@@ -457,5 +463,34 @@ TEST_F(CanvasTest, PixelSnappingUsesTheRootScaleFactorAndLeavesWorldCanvasesAlon
     const Rectf none = UI::PixelAdjustRect(nullptr, &canvas);
     EXPECT_EQ(0.0f, none.width);
     EXPECT_EQ(0.0f, none.x);
+}
+}  // namespace
+
+namespace
+{
+// In a fresh run of the program, where neither the module table nor the
+// class list holds the UI module yet: the module's entry records its two
+// halves, and its class half registers the four classes.
+TEST(UIModuleRegistrationDeathTest, TheModulesClassHalfRegistersItsFourClasses)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            RegisterModule_UI();
+            const int count = GetRegisteredModuleCount();
+            const ModuleRegistrationInfo& entry = GetRegisteredModule(count - 1);
+            int ok = count >= 1 && entry.registerIcallsCallback == &RegisterUIICallModule ? 0 : 1;
+            // The context is not read by any module's class half.
+            alignas(std::max_align_t) unsigned char context[16] = {};
+            entry.registerClassesCallback(*reinterpret_cast<ClassRegistrationContext*>(context));
+            for (int classID : {222, 223, 224, 225})
+            {
+                const RegisterClassCallbackStruct* hooks = Object::GetClassCallbacks(classID);
+                if (hooks == nullptr || hooks->registerClass == nullptr || hooks->initializeClass == nullptr)
+                    ok = 2;
+            }
+            exit(ok);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 }  // namespace
