@@ -516,6 +516,52 @@ TEST(IphoneNewLabelAllocator, SizedDeleteFirstTryCachesOnlyKnownLiveBlocks)
         allocator.Deallocate(block);
 }
 
+// Blocks spread over many table leaves, among platform blocks of other
+// sizes (so that the platform now and then gives a block more room than
+// its size asks, which puts it in a higher class by its room than by its
+// size): each one freed by the sized delete is known as freed, a second
+// free of it is reported, and none is handed out twice.
+TEST(IphoneNewLabelAllocator, SizedFreesAreKnownWhateverRoomTheBlockGot)
+{
+    IphoneNewLabelAllocator allocator("IOS new_delete");
+    ASSERT_TRUE(allocator.KeepsThreadCaches());
+    constexpr int kBlocks = 200;
+    const auto sizeOf = [](int i) {
+        return size_t(16 + 16 * (i % 8));
+    };
+    std::vector<char*> blocks;
+    std::vector<void*> spacers;
+    for (int i = 0; i < kBlocks; ++i)
+    {
+        blocks.push_back(static_cast<char*>(allocator.Allocate(sizeOf(i), 16)));
+        spacers.push_back(malloc(20000 + size_t(i % 16) * 8192));
+    }
+    for (char* block : blocks)
+        ASSERT_TRUE(allocator.Contains(block));
+    for (int i = 0; i < kBlocks; ++i)
+    {
+        // As the sized delete frees: the first try, else the full way.
+        if (!allocator.TryDeallocateSizedCached(blocks[i], sizeOf(i)))
+            allocator.Deallocate(blocks[i]);
+        EXPECT_FALSE(allocator.Contains(blocks[i])) << i << ": " << allocator.GetPtrSize(blocks[i]) << " bytes of room";
+        ConsoleCapture console;
+        EXPECT_TRUE(allocator.TryDeallocate(blocks[i]));
+        EXPECT_TRUE(console.Contains("A block of the new/delete allocator was freed twice")) << i;
+        for (int j = i + 1; j < kBlocks; j += 37)
+            EXPECT_TRUE(allocator.Contains(blocks[j])) << i << " " << j;
+    }
+    std::vector<char*> again;
+    for (int i = 0; i < kBlocks; ++i)
+        again.push_back(static_cast<char*>(allocator.Allocate(sizeOf(i), 16)));
+    std::vector<char*> sorted = again;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    for (char* block : again)
+        allocator.Deallocate(block);
+    for (void* spacer : spacers)
+        free(spacer);
+}
+
 // A freed small block waits in the freeing thread's cache for the next
 // request of its class; it is no longer contained, and the statistics count
 // it as freed.
