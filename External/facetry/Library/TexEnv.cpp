@@ -10,6 +10,7 @@
 #include "External/facetry/Library/ShaderProps.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -194,9 +195,17 @@ void TexEnv::OverrideTextureInfo(TextureID texture, float uvScaleX, float uvScal
     m_ScaleOffsetValue = nullptr;
 }
 
+void TexEnv::MarkOwnerMaterialChanged()
+{
+    if (m_OwnerSheet != nullptr)
+        if (Vexel::Material* material = m_OwnerSheet->GetOwner())
+            material->SetPropertiesChanged();
+}
+
 void TexEnv::TextureMipBiasChanged(float bias)
 {
     m_MipBias = bias;
+    MarkOwnerMaterialChanged();
 }
 
 void TexEnv::TextureUVScaleChanged(float x, float y)
@@ -204,6 +213,7 @@ void TexEnv::TextureUVScaleChanged(float x, float y)
     m_UVScale = Vector2f(x, y);
     if (m_ScaleOffsetValue != nullptr)
         *m_ScaleOffsetValue = Vector4f(x * m_ScaleOffset.x, y * m_ScaleOffset.y, m_ScaleOffset.z, m_ScaleOffset.w);
+    MarkOwnerMaterialChanged();
 }
 
 void TexEnv::PrepareProperties(int name, TexEnvProperties* out) const

@@ -125,6 +125,8 @@ public:
 private:
     void RewritePlacementMatrix();
     void LeaveTextureUsers();
+    // The material that owns the owning sheet drops its cached pass state.
+    void MarkOwnerMaterialChanged();
 
     // Both written by PrepareProperties when it substitutes the default
     // texture.
