@@ -7,7 +7,7 @@
 #include "External/facetry/Library/ParserRecords.h"
 #include "External/facetry/Library/ShaderErrors.h"
 #include "External/facetry/Library/ShaderPass.h"
-#include "External/facetry/Library/ShaderProps.h"
+#include "External/facetry/Library/TexEnv.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -154,7 +154,7 @@ void SubProgram::CollectFragmentChannels(ChannelAssigns& channels, const Propert
     {
         TextureDimension dimension;
         TexGenMode texGen;
-        shaderprops::GetTexEnvInfo(sheet, textures[i].m_Name, dimension, texGen);
+        GetTexEnvInfoFromName(textures[i].m_Name, dimension, texGen, sheet);
         BindTexGenChannel(channels, texGen, static_cast<int>(i));
     }
 }

@@ -8,8 +8,10 @@
 #include "External/facetry/Library/Facetry.h"
 #include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/ShaderProps.h"
+#include "External/facetry/Library/ShaderValues.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -270,6 +272,23 @@ void TexEnv::PrepareData(int name, FastPropertyName matrixOverride, const Proper
     PrepareMatrix(matrixOverride, sheet, &out->matrix, identity);
     if (identity)
         out->flags |= kTexEnvFlagIdentityMatrix;
+}
+
+bool IsTexEnvSupported(const FastPropertyName&, TextureDimension dimension, TexGenMode)
+{
+    return dimension != kTexDim3D || gGraphicsCaps.has3DTexture;
+}
+
+const TexEnv* GetTexEnvForBinding(const TextureBinding& binding, const PropertySheet* sheet)
+{
+    shaderprops::PropertyLocation location;
+    return shaderprops::GetTexEnv(sheet, binding.texName, kTexDimAny, location);
+}
+
+void GetTexEnvInfoFromName(const FastPropertyName& name, TextureDimension& dimension, TexGenMode& texGen,
+                           const PropertySheet* sheet)
+{
+    shaderprops::GetTexEnvInfo(sheet, name, dimension, texGen);
 }
 
 namespace combiner
