@@ -51,6 +51,7 @@ const SizeTable gSizes;
 struct PlatformMalloc
 {
     static constexpr bool kIsPeer = true;
+    static constexpr const char* kPeerCounter = "malloc_ns";
     static void ThreadStart() {}
     static void ThreadEnd() {}
     static void* Allocate(size_t size) { return malloc(size); }
@@ -141,6 +142,97 @@ struct ThreadStack : EngineAllocator
     };
 };
 
+// The floor of the stack allocator's work on this machine: the least a bump
+// allocator does that makes the checks the engine's stack makes (a size its
+// header can hold, the room left in the block, a release only of the top)
+// and writes the same header before each block (the size, and the distance
+// back to the block below), over a 64 KB block reached through a pointer
+// as the engine's stack is. It keeps no statistics, and has no overflow
+// allocator and no release below the top: a batch that needed either fails
+// the checks before timing. As the engine's stack it finds the top from
+// the next push's place (the distance word before it is written by the
+// push before), and a release takes the released pointer for that place,
+// so that neither a push nor a release waits on the one before it more
+// than a bump must.
+class MinimalBump
+{
+public:
+    explicit MinimalBump(size_t size) : m_Block(static_cast<char*>(malloc(size + 32)))
+    {
+        m_End = m_Block != nullptr ? m_Block + size + 16 : nullptr;
+        m_Next = m_Block != nullptr ? m_Block + 16 : const_cast<char*>(kNoBlock) + 8;
+        if (m_Block != nullptr)
+            StoreWord(m_Next - 8, 16);
+    }
+    ~MinimalBump() { free(m_Block); }
+    MinimalBump(const MinimalBump&) = delete;
+    MinimalBump& operator=(const MinimalBump&) = delete;
+
+    __attribute__((always_inline)) void* Allocate(size_t size)
+    {
+        char* const user = m_Next;
+        const size_t span = (size + 16 + 15) & ~size_t(15);
+        char* const next = user + span;
+        if (size > AllocationHeader::kMaxSize || next > m_End)
+            return nullptr;
+        const uint64_t header = uint64_t(size) << 32 | LoadWord(user - 8);
+        memcpy(user - 8, &header, sizeof(header));
+        StoreWord(next - 8, uint32_t(span));
+        m_Next = next;
+        return user;
+    }
+    __attribute__((always_inline)) bool Release(void* p)
+    {
+        if (p != Top() || p == m_Block)
+            return false;
+        m_Next = static_cast<char*>(p);
+        return true;
+    }
+    bool IsEmpty() const { return Top() == m_Block; }
+
+private:
+    static uint32_t LoadWord(const char* at)
+    {
+        uint32_t word;
+        memcpy(&word, at, sizeof(word));
+        return word;
+    }
+    static void StoreWord(char* at, uint32_t word) { memcpy(at, &word, sizeof(word)); }
+    char* Top() const { return m_Next - LoadWord(m_Next - 8); }
+
+    // Without a block no push fits and the top is the (null) block.
+    static constexpr char kNoBlock[8] = {};
+    char* m_Block;
+    char* m_End;
+    char* m_Next;
+};
+
+struct Bump : EngineAllocator
+{
+    static constexpr const char* kPeerCounter = "bump_ns";
+    static MinimalBump& Instance()
+    {
+        thread_local MinimalBump bump(0x10000);
+        return bump;
+    }
+    struct Context
+    {
+        MinimalBump& bump = Reached();
+        void* Allocate(size_t size) { return bump.Allocate(size); }
+        void Free(void* p)
+        {
+            if (!bump.Release(p))
+                abort();
+        }
+    };
+    static MinimalBump& Reached()
+    {
+        MinimalBump* bump = &Instance();
+        asm("" : "+r"(bump));
+        return *bump;
+    }
+};
+
 // Benchmark threads are not engine threads: each gets its 64 KB stack for
 // the run, as an engine thread does when it starts.
 struct LabelledTemp : EngineAllocator
@@ -213,10 +305,12 @@ void RunBatches(int batches)
     }
 }
 
-// Each iteration runs a few batches on malloc and then the same batches on
-// the allocator under test, so that both see the same state of the machine;
-// the reported time is the allocator's, vs_malloc the ratio of the two.
-template <class Allocator>
+// Each iteration runs a few batches on the peer (malloc, or the minimal
+// bump allocator for the stack's floor) and then the same batches on the
+// allocator under test, so that both see the same state of the machine;
+// the reported time is the allocator's, and the two counters the times of
+// both sides per batch.
+template <class Allocator, class Peer = PlatformMalloc>
 void SmallMixed(benchmark::State& state)
 {
     constexpr int kBatchesPerStep = 64;
@@ -226,7 +320,7 @@ void SmallMixed(benchmark::State& state)
     {
         const auto start = std::chrono::steady_clock::now();
         if (!Allocator::kIsPeer)
-            RunBatches<PlatformMalloc>(kBatchesPerStep);
+            RunBatches<Peer>(kBatchesPerStep);
         const auto middle = std::chrono::steady_clock::now();
         RunBatches<Allocator>(kBatchesPerStep);
         const auto end = std::chrono::steady_clock::now();
@@ -240,7 +334,8 @@ void SmallMixed(benchmark::State& state)
     {
         const double batches = double(state.iterations()) * kBatchesPerStep;
         state.counters["tested_ns"] = benchmark::Counter(tested.count() / batches, benchmark::Counter::kAvgThreads);
-        state.counters["malloc_ns"] = benchmark::Counter(peer.count() / batches, benchmark::Counter::kAvgThreads);
+        state.counters[Peer::kPeerCounter] =
+            benchmark::Counter(peer.count() / batches, benchmark::Counter::kAvgThreads);
     }
 }
 }
@@ -256,6 +351,12 @@ ALLOCATOR_BENCHMARK(GlobalNewDelete, "SmallMixed/GlobalNewDelete");
 ALLOCATOR_BENCHMARK(DefaultHeap, "SmallMixed/VexelDefaultAllocator");
 ALLOCATOR_BENCHMARK(ThreadStack, "SmallMixed/StackAllocator");
 ALLOCATOR_BENCHMARK(TlsfHeap, "SmallMixed/DynamicHeapAllocator");
+ALLOCATOR_BENCHMARK(Bump, "SmallMixed/MinimalBump");
+BENCHMARK_TEMPLATE(SmallMixed, ThreadStack, Bump)
+    ->Name("SmallMixed/StackAllocator/OverMinimalBump")
+    ->Threads(1)
+    ->Threads(4)
+    ->UseManualTime();
 
 namespace
 {
@@ -310,6 +411,10 @@ size_t ThreadStackLive() { return ThreadStack::Instance().GetAllocatedMemorySize
 size_t TempLabelLive() { return GetMemoryManager().GetTempAllocator()->GetCurrentAllocator()->GetAllocatedMemorySize(); }
 size_t DefaultHeapLive() { return DefaultHeap::Instance().GetAllocatedMemorySize(); }
 size_t TlsfHeapLive() { return TlsfHeap::Instance().GetAllocatedMemorySize(); }
+size_t BumpLive()
+{
+    return Bump::Instance().IsEmpty() ? 0 : 1;
+}
 
 bool EverySideIsSound()
 {
@@ -321,17 +426,32 @@ bool EverySideIsSound()
     sound = BatchIsSound<DefaultHeap>("VexelDefaultAllocator", DefaultHeapLive) && sound;
     sound = BatchIsSound<ThreadStack>("stack allocator", ThreadStackLive) && sound;
     sound = BatchIsSound<TlsfHeap>("DynamicHeapAllocator", TlsfHeapLive) && sound;
+    sound = BatchIsSound<Bump>("minimal bump allocator", BumpLive) && sound;
     return sound;
+}
+
+vexel::bench::MedianRatio OverPeer(const char* label, const char* name, int threads, double goal, const char* peer,
+                                   const char* counter)
+{
+    const std::string benchmark = std::string("SmallMixed/") + name + "/manual_time/threads:" + std::to_string(threads);
+    return {std::string(label) + ", " + std::to_string(threads) + (threads == 1 ? " thread" : " threads") +
+                ", time / " + peer,
+            {benchmark, "tested_ns"},
+            {benchmark, counter},
+            goal};
 }
 
 vexel::bench::MedianRatio OverMalloc(const char* label, const char* name, int threads, double goal)
 {
-    const std::string benchmark = std::string("SmallMixed/") + name + "/manual_time/threads:" + std::to_string(threads);
-    return {std::string(label) + ", " + std::to_string(threads) + (threads == 1 ? " thread" : " threads") +
-                ", time / malloc's",
-            {benchmark, "tested_ns"},
-            {benchmark, "malloc_ns"},
-            goal};
+    return OverPeer(label, name, threads, goal, "malloc's", "malloc_ns");
+}
+
+// The stack allocator against its floor, the minimal bump allocator, both
+// in the same iterations.
+vexel::bench::MedianRatio OverBump(int threads, double goal)
+{
+    return OverPeer("stack allocator", "StackAllocator/OverMinimalBump", threads, goal, "the minimal bump allocator's",
+                    "bump_ns");
 }
 
 // The slowest repetition's ratio of the same pair: each repetition of the
@@ -352,23 +472,26 @@ vexel::bench::MedianRatio SlowestOverMalloc(const char* label, const char* name,
 // before anything is timed.
 int main(int argc, char** argv)
 {
-    return vexel::bench::RunBenchmarks(
-        argc, argv,
-        {OverMalloc("global new/delete", "GlobalNewDelete", 1, 1.5),
-         OverMalloc("global new/delete", "GlobalNewDelete", 4, 2.0),
-         OverMalloc("kMemNewDelete label", "Labelled/kMemNewDelete", 1, 1.5),
-         OverMalloc("kMemNewDelete label", "Labelled/kMemNewDelete", 4, 2.0),
-         OverMalloc("kMemDefault label", "Labelled/kMemDefault", 1, 1.5),
-         OverMalloc("kMemDefault label", "Labelled/kMemDefault", 4, 1.5),
-         OverMalloc("kMemTempAlloc label", "Labelled/kMemTempAlloc", 1, 0.0),
-         OverMalloc("kMemTempAlloc label", "Labelled/kMemTempAlloc", 4, 0.0),
-         OverMalloc("VexelDefaultAllocator", "VexelDefaultAllocator", 1, 0.0),
-         OverMalloc("VexelDefaultAllocator", "VexelDefaultAllocator", 4, 0.0),
-         OverMalloc("stack allocator", "StackAllocator", 1, 0.25),
-         OverMalloc("stack allocator", "StackAllocator", 4, 0.25),
-         OverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 1, 2.0),
-         OverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 4, 2.0),
-         SlowestOverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 1, 2.0),
-         SlowestOverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 4, 2.0)},
-        EverySideIsSound);
+    return vexel::bench::RunBenchmarks(argc, argv,
+                                       {OverMalloc("global new/delete", "GlobalNewDelete", 1, 1.5),
+                                        OverMalloc("global new/delete", "GlobalNewDelete", 4, 2.0),
+                                        OverMalloc("kMemNewDelete label", "Labelled/kMemNewDelete", 1, 1.5),
+                                        OverMalloc("kMemNewDelete label", "Labelled/kMemNewDelete", 4, 2.0),
+                                        OverMalloc("kMemDefault label", "Labelled/kMemDefault", 1, 1.5),
+                                        OverMalloc("kMemDefault label", "Labelled/kMemDefault", 4, 1.5),
+                                        OverMalloc("kMemTempAlloc label", "Labelled/kMemTempAlloc", 1, 0.0),
+                                        OverMalloc("kMemTempAlloc label", "Labelled/kMemTempAlloc", 4, 0.0),
+                                        OverMalloc("VexelDefaultAllocator", "VexelDefaultAllocator", 1, 0.0),
+                                        OverMalloc("VexelDefaultAllocator", "VexelDefaultAllocator", 4, 0.0),
+                                        OverMalloc("stack allocator", "StackAllocator", 1, 0.25),
+                                        OverMalloc("stack allocator", "StackAllocator", 4, 0.25),
+                                        OverMalloc("minimal bump allocator (the stack's floor)", "MinimalBump", 1, 0.0),
+                                        OverMalloc("minimal bump allocator (the stack's floor)", "MinimalBump", 4, 0.0),
+                                        OverBump(1, 0.0),
+                                        OverBump(4, 0.0),
+                                        OverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 1, 2.0),
+                                        OverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 4, 2.0),
+                                        SlowestOverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 1, 2.0),
+                                        SlowestOverMalloc("DynamicHeapAllocator", "DynamicHeapAllocator", 4, 2.0)},
+                                       EverySideIsSound);
 }

@@ -142,16 +142,19 @@ bool IphoneNewLabelAllocator::IsCachedHere(ThreadCache* cache, const void* p) co
     const uintptr_t word = __atomic_load_n(static_cast<const uintptr_t*>(p) + 1, __ATOMIC_RELAXED);
     if (cache == nullptr || word != KeyOf(p))
         return false;
-    // The key may also be a live block's data: only the cache's list says.
-    const size_t slots = malloc_usable_size(const_cast<void*>(p)) / kClassStep;
-    if (slots < 1 || slots > size_t(kClassCount))
-        return false;
-    for (const void* cached = cache->heads[slots - 1]; cached != nullptr;)
-    {
-        if (cached == p)
-            return true;
-        memcpy(&cached, cached, sizeof(void*));
-    }
+    // The key may also be a live block's data: only the cache's lists say.
+    // A block freed by the sized delete waits in the class of the size it
+    // was asked for, which may be below the class of its room (the platform
+    // may give more room than asked): every class its room holds is looked
+    // through.
+    const size_t slots = std::min(malloc_usable_size(const_cast<void*>(p)) / kClassStep, size_t(kClassCount));
+    for (size_t k = 0; k < slots; ++k)
+        for (const void* cached = cache->heads[k]; cached != nullptr;)
+        {
+            if (cached == p)
+                return true;
+            memcpy(&cached, cached, sizeof(void*));
+        }
     return false;
 }
 

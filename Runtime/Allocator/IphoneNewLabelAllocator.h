@@ -86,6 +86,26 @@ public:
         return PopCached(*cache, ClassOf(size));
     }
 
+    // The global sized delete's first try, which calls nothing (so that the
+    // operator needs no frame): true when p, a block its caller asked
+    // `size` bytes for, was a live small block of this allocator and now
+    // waits in the calling thread's cache. False, with nothing changed,
+    // sends the call the full way: a thread without its cache yet, a table
+    // leaf the thread has not looked at lately, a foreign block, one that
+    // carries the cached key, or a full class.
+    __attribute__((always_inline)) bool TryDeallocateSizedCached(void* p, size_t size)
+    {
+        if (p == nullptr || (reinterpret_cast<uintptr_t>(p) & (kClassStep - 1)) != 0 || size > kMaxClassSize)
+            return false;
+        ThreadCache* cache = tCache;
+        if (cache == nullptr || cache->generation != m_Generation || m_Generation == 0)
+            return false;
+        const std::atomic<uint32_t>* leaf = RecentLeafFor(*cache, p);
+        if (leaf == nullptr || !GranuleOwnershipTable::TestInLeaf(leaf, p))
+            return false;
+        return !CarriesKey(p) && PushCached(*cache, ClassOf(size), p);
+    }
+
     // The same for a block the caller says it asked `size` bytes for (the
     // global sized delete): a small block's class follows from the size.
     __attribute__((always_inline)) bool TryDeallocateSizedInline(void* p, size_t size)
@@ -102,7 +122,17 @@ public:
     }
 
 private:
-    static constexpr uintptr_t kRecentLeaves = 16;
+    // The table leaves a thread keeps at hand, in sets of two by the span
+    // they cover. The set of a span mixes its higher bits into its lower
+    // ones: the spans of any 512 KB of the heap aligned to it fall into
+    // sets of their own, and spans far apart (blocks made before and after
+    // a large one) seldom share a set; even then a set holds two. A free
+    // whose leaf is not kept takes the long way through the table (a call
+    // and a walk of its levels), so that where the heap lies in the
+    // address space, which changes from one process to the next, must not
+    // decide how often that happens.
+    static constexpr uintptr_t kRecentSets = 64;
+    static constexpr int kRecentWays = 2;
 
     // One thread's cached blocks, by the class of room they have.
     struct ThreadCache
@@ -112,12 +142,17 @@ private:
         void* heads[kClassCount] = {};
         uint32_t counts[kClassCount] = {};
         size_t cachedBytes = 0;
-        // Table leaves this thread looked at lately, by the span they cover.
+        // Table leaves this thread looked at lately, by the span they cover;
+        // the first of a set is the one kept last.
         struct RecentLeaf
         {
             uintptr_t span = 0;
             const std::atomic<uint32_t>* leaf = nullptr;
-        } recentLeaves[kRecentLeaves];
+        };
+        struct RecentSet
+        {
+            RecentLeaf ways[kRecentWays];
+        } recentLeaves[kRecentSets];
     };
     struct Reaper
     {
@@ -156,23 +191,45 @@ private:
         return p;
     }
 
+    static uintptr_t SpanOf(const void* p) { return reinterpret_cast<uintptr_t>(p) / GranuleOwnershipTable::kLeafSpan; }
+    static ThreadCache::RecentSet& RecentSetOf(ThreadCache& cache, uintptr_t span)
+    {
+        return cache.recentLeaves[(span ^ (span >> 6)) % kRecentSets];
+    }
+    // The leaf covering p when the thread keeps it, else null.
+    __attribute__((always_inline)) static const std::atomic<uint32_t>* RecentLeafFor(ThreadCache& cache, const void* p)
+    {
+        const uintptr_t span = SpanOf(p);
+        const ThreadCache::RecentSet& set = RecentSetOf(cache, span);
+        if (set.ways[0].span == span)
+            return set.ways[0].leaf;
+        if (set.ways[1].span == span)
+            return set.ways[1].leaf;
+        return nullptr;
+    }
+    static void KeepRecentLeaf(ThreadCache& cache, const void* p, const std::atomic<uint32_t>* leaf)
+    {
+        const uintptr_t span = SpanOf(p);
+        ThreadCache::RecentSet& set = RecentSetOf(cache, span);
+        set.ways[1] = set.ways[0];
+        set.ways[0] = {span, leaf};
+    }
+
     // Whether p is a granule this allocator marked (live or cached). The
     // thread keeps the leaves it last looked at: tables are never freed.
     __attribute__((always_inline)) bool Owns(ThreadCache* cache, const void* p) const
     {
         if (cache == nullptr)
             return m_Blocks.Test(p);
-        const uintptr_t span = reinterpret_cast<uintptr_t>(p) / GranuleOwnershipTable::kLeafSpan;
-        auto& recent = cache->recentLeaves[span % kRecentLeaves];
-        if (span != recent.span || recent.leaf == nullptr)
+        const std::atomic<uint32_t>* leaf = RecentLeafFor(*cache, p);
+        if (leaf == nullptr)
         {
-            const std::atomic<uint32_t>* leaf = m_Blocks.LeafFor(p);
+            leaf = m_Blocks.LeafFor(p);
             if (leaf == nullptr)
                 return false;
-            recent.span = span;
-            recent.leaf = leaf;
+            KeepRecentLeaf(*cache, p, leaf);
         }
-        return GranuleOwnershipTable::TestInLeaf(recent.leaf, p);
+        return GranuleOwnershipTable::TestInLeaf(leaf, p);
     }
 
     bool CarriesKey(const void* p) const

@@ -50,7 +50,7 @@ void* AllocateOrNull(size_t size, int align, const char* file)
     return GetMemoryManager().Allocate(size, align, kMemNewDelete, kAllocateOptionNone, file, 0);
 }
 
-inline void* AllocatePlain(size_t size, const char* file)
+__attribute__((noinline)) void* AllocatePlainFullWay(size_t size, const char* file)
 {
     if (IphoneNewLabelAllocator* fast = FastAllocator())
     {
@@ -58,6 +58,20 @@ inline void* AllocatePlain(size_t size, const char* file)
             return p;
     }
     return AllocateOrAbort(size, kDefaultMemoryAlignment, file);
+}
+
+// The common case first, a block of the thread's cache, which calls
+// nothing: the operator then needs no frame and saves no register, and
+// anything else is one jump to the full way. A request of 0 bytes is one
+// of 4, whose class is the same.
+__attribute__((always_inline)) inline void* AllocatePlain(size_t size, const char* file)
+{
+    if (IphoneNewLabelAllocator* fast = FastAllocator())
+    {
+        if (void* p = fast->TryAllocateCached(size, kDefaultMemoryAlignment))
+            return p;
+    }
+    return AllocatePlainFullWay(size, file);
 }
 
 void Release(void* p)
@@ -72,7 +86,7 @@ void Release(void* p)
     GetMemoryManager().Deallocate(p, kMemNewDelete);
 }
 
-void ReleaseSized(void* p, size_t size)
+__attribute__((noinline)) void ReleaseSizedFullWay(void* p, size_t size) noexcept
 {
     if (p == nullptr)
         return;
@@ -82,6 +96,18 @@ void ReleaseSized(void* p, size_t size)
             return;
     }
     GetMemoryManager().Deallocate(p, kMemNewDelete);
+}
+
+// As AllocatePlain: the block into the thread's cache without a call, or
+// one jump to the full way.
+__attribute__((always_inline)) inline void ReleaseSized(void* p, size_t size)
+{
+    if (IphoneNewLabelAllocator* fast = FastAllocator())
+    {
+        if (fast->TryDeallocateSizedCached(p, size))
+            return;
+    }
+    ReleaseSizedFullWay(p, size);
 }
 }
 

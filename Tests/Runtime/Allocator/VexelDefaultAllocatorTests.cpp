@@ -441,6 +441,127 @@ TEST(IphoneNewLabelAllocator, BlockFreedOnAnotherThreadServesThatThread)
     EXPECT_FALSE(allocator.Contains(made));
 }
 
+// The sized delete's first try caches a block only when it knows, without
+// a call, that the block is a live small one of this allocator; whatever
+// it turns down is left as it was, for the full way to free.
+TEST(IphoneNewLabelAllocator, SizedDeleteFirstTryCachesOnlyKnownLiveBlocks)
+{
+    IphoneNewLabelAllocator allocator("IOS new_delete");
+    ASSERT_TRUE(allocator.KeepsThreadCaches());
+    char* p = static_cast<char*>(allocator.Allocate(40, 16));
+    ASSERT_NE(p, nullptr);
+
+    // A thread without its cache yet.
+    std::thread worker([&] { EXPECT_FALSE(allocator.TryDeallocateSizedCached(p, 40)); });
+    worker.join();
+    EXPECT_TRUE(allocator.Contains(p));
+
+    // Known live once the thread has looked its leaf up (Contains does);
+    // then cached, and the next request of its class takes it back.
+    ASSERT_TRUE(allocator.Contains(p));
+    EXPECT_TRUE(allocator.TryDeallocateSizedCached(p, 40));
+    EXPECT_FALSE(allocator.Contains(p));
+    // Freed twice: turned down, and the full way reports it.
+    EXPECT_FALSE(allocator.TryDeallocateSizedCached(p, 40));
+    {
+        ConsoleCapture console;
+        EXPECT_TRUE(allocator.TryDeallocate(p));
+        EXPECT_TRUE(console.Contains("A block of the new/delete allocator was freed twice"));
+    }
+    char* again = static_cast<char*>(allocator.Allocate(33, 16));
+    EXPECT_EQ(again, p);
+    char* second = static_cast<char*>(allocator.Allocate(40, 16));
+    EXPECT_NE(second, again);
+
+    // Blocks it must turn down, each still live (or foreign) afterwards.
+    char* large = static_cast<char*>(allocator.Allocate(2000, 16));
+    void* foreign = malloc(40);
+    ASSERT_TRUE(allocator.Contains(large));
+    ASSERT_TRUE(allocator.Contains(again));
+    EXPECT_FALSE(allocator.Contains(foreign));
+    const struct
+    {
+        void* block;
+        size_t size;
+        bool ownedAfter;
+    } refused[] = {
+        {nullptr, 40, false},
+        {again + 16, 24, false},
+        {foreign, 40, false},
+        {large, 2000, true},
+    };
+    for (const auto& c : refused)
+    {
+        EXPECT_FALSE(allocator.TryDeallocateSizedCached(c.block, c.size)) << c.block;
+        EXPECT_EQ(allocator.Contains(c.block), c.ownedAfter) << c.block;
+    }
+    EXPECT_TRUE(allocator.Contains(again));
+    free(foreign);
+
+    // A full class: the block past the limit stays live for the full way.
+    std::vector<char*> blocks;
+    for (uint32_t i = 0; i <= IphoneNewLabelAllocator::kMaxCachedPerClass; ++i)
+    {
+        blocks.push_back(static_cast<char*>(allocator.Allocate(100, 16)));
+        ASSERT_TRUE(allocator.Contains(blocks.back()));
+    }
+    for (uint32_t i = 0; i < IphoneNewLabelAllocator::kMaxCachedPerClass; ++i)
+        EXPECT_TRUE(allocator.TryDeallocateSizedCached(blocks[i], 100)) << i;
+    EXPECT_FALSE(allocator.TryDeallocateSizedCached(blocks.back(), 100));
+    EXPECT_TRUE(allocator.Contains(blocks.back()));
+    allocator.Deallocate(blocks.back());
+    EXPECT_FALSE(allocator.Contains(blocks.back()));
+
+    for (char* block : {again, second, large})
+        allocator.Deallocate(block);
+}
+
+// Blocks spread over many table leaves, among platform blocks of other
+// sizes (so that the platform now and then gives a block more room than
+// its size asks, which puts it in a higher class by its room than by its
+// size): each one freed by the sized delete is known as freed, a second
+// free of it is reported, and none is handed out twice.
+TEST(IphoneNewLabelAllocator, SizedFreesAreKnownWhateverRoomTheBlockGot)
+{
+    IphoneNewLabelAllocator allocator("IOS new_delete");
+    ASSERT_TRUE(allocator.KeepsThreadCaches());
+    constexpr int kBlocks = 200;
+    const auto sizeOf = [](int i) {
+        return size_t(16 + 16 * (i % 8));
+    };
+    std::vector<char*> blocks;
+    std::vector<void*> spacers;
+    for (int i = 0; i < kBlocks; ++i)
+    {
+        blocks.push_back(static_cast<char*>(allocator.Allocate(sizeOf(i), 16)));
+        spacers.push_back(malloc(20000 + size_t(i % 16) * 8192));
+    }
+    for (char* block : blocks)
+        ASSERT_TRUE(allocator.Contains(block));
+    for (int i = 0; i < kBlocks; ++i)
+    {
+        // As the sized delete frees: the first try, else the full way.
+        if (!allocator.TryDeallocateSizedCached(blocks[i], sizeOf(i)))
+            allocator.Deallocate(blocks[i]);
+        EXPECT_FALSE(allocator.Contains(blocks[i])) << i << ": " << allocator.GetPtrSize(blocks[i]) << " bytes of room";
+        ConsoleCapture console;
+        EXPECT_TRUE(allocator.TryDeallocate(blocks[i]));
+        EXPECT_TRUE(console.Contains("A block of the new/delete allocator was freed twice")) << i;
+        for (int j = i + 1; j < kBlocks; j += 37)
+            EXPECT_TRUE(allocator.Contains(blocks[j])) << i << " " << j;
+    }
+    std::vector<char*> again;
+    for (int i = 0; i < kBlocks; ++i)
+        again.push_back(static_cast<char*>(allocator.Allocate(sizeOf(i), 16)));
+    std::vector<char*> sorted = again;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+    for (char* block : again)
+        allocator.Deallocate(block);
+    for (void* spacer : spacers)
+        free(spacer);
+}
+
 // A freed small block waits in the freeing thread's cache for the next
 // request of its class; it is no longer contained, and the statistics count
 // it as freed.
