@@ -31,6 +31,10 @@ class StandInText : public VE::MonoBehaviour, public UIC::IInputFieldText
     bool font = true;
     VE::Rect rect = VE::Rect(0, -20, 100, 20);
     UIC::InputFieldGeneration displayed;
+    VE::Color colour = VE::Color(1, 0, 0, 1);
+    // Shrunk to fit: every layout reports this size.
+    bool bestFit = false;
+    int32_t bestFitSize = 0;
 
     bool HasFont() override { return font; }
     bool HasCharacter(char16_t c) override { return c != u'#'; }  // no glyph for '#'
@@ -41,7 +45,8 @@ class StandInText : public VE::MonoBehaviour, public UIC::IInputFieldText
     }
     int32_t FontSize() override { return 20; }
     float PixelsPerUnit() override { return 1.0f; }
-    VE::Color TextColor() override { return VE::Color(1, 0, 0, 1); }
+    VE::Color TextColor() override { return colour; }
+    bool ResizeForBestFit() override { return bestFit; }
     VE::Rect TextRect() override { return rect; }
     VE::Vector2 AnchorPivot() override { return VE::Vector2(0, 1); }
     void Populate(const std::u16string& text, UIC::InputFieldGeneration& gen) override
@@ -66,6 +71,7 @@ class StandInText : public VE::MonoBehaviour, public UIC::IInputFieldText
             }
         }
         gen.characterCountVisible = int32_t(text.size());
+        gen.fontSizeUsedForBestFit = bestFitSize;
     }
     const UIC::InputFieldGeneration& Displayed() override { return displayed; }
     VE::Vector2 ScreenToLocal(VE::Vector2 screen) override { return VE::Vector2(screen.x, screen.y - 20.0f); }
@@ -539,6 +545,16 @@ TEST_F(UIInputFieldTest, CaretAndSelectionQuadsAsVertexTables)
     ASSERT_EQ("10 -20 11 0", Quads());
     EXPECT_EQ(255, field->CaretMesh()[0].color.r);
     EXPECT_EQ(0, field->CaretMesh()[0].color.g);
+    // The caret keeps the colour of its first drawing; only it moves.
+    text->colour = VE::Color(0, 1, 0, 1);
+    field->set_caretPosition(2);
+    ASSERT_EQ("20 -20 21 0", Quads());
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(255, field->CaretMesh()[i].color.r);
+        EXPECT_EQ(0, field->CaretMesh()[i].color.g);
+    }
+    text->colour = VE::Color(1, 0, 0, 1);
 
     // With the keyboard's own line showing, the field draws nothing.
     field->set_shouldHideMobileInput(false);
@@ -552,6 +568,23 @@ TEST_F(UIInputFieldTest, CaretAndSelectionQuadsAsVertexTables)
     field->set_selectionAnchorPosition(1);
     field->set_selectionFocusPosition(7);
     EXPECT_EQ("10 -20 20 0, 0 -40 20 -20, 0 -60 10 -40", Quads());
+}
+
+TEST_F(UIInputFieldTest, AShrunkTextGivesTheCaretAndSelectionTheSizeItWasLaidOutAt)
+{
+    MakeField("abcd");
+    text->bestFit = true;
+    text->bestFitSize = 12;
+    field->set_text(vx::String("abce"));
+    Focus();
+    field->set_caretPosition(2);
+    EXPECT_EQ("20 -12 21 0", Quads());
+    field->set_selectionAnchorPosition(1);
+    field->set_selectionFocusPosition(3);
+    EXPECT_EQ("10 -12 30 0", Quads());
+    // Without shrinking, the font size and the line height count again.
+    text->bestFit = false;
+    EXPECT_EQ("10 -20 30 0", Quads());
 }
 
 double& BlinkClockNow()

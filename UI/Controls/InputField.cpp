@@ -69,6 +69,7 @@ void CopyGeneration(const vx::Ref<TextGenerator>& generator, InputFieldGeneratio
         out.lines.push_back((*lines->Items())[i]);
     out.characterCountVisible = generator->get_characterCountVisible();
     out.rectExtents = generator->get_rectExtents();
+    out.fontSizeUsedForBestFit = generator->get_fontSizeUsedForBestFit();
 }
 
 // What the field asks of a Text: its own generator lays the whole string
@@ -85,6 +86,7 @@ public:
     int32_t FontSize() override { return m_Text->get_fontSize(); }
     float PixelsPerUnit() override { return m_Text->get_pixelsPerUnit(); }
     Color TextColor() override { return m_Text->get_color(); }
+    bool ResizeForBestFit() override { return m_Text->get_resizeTextForBestFit(); }
     Rect TextRect() override { return m_Text->get_rectTransform()->get_rect(); }
     Vector2 AnchorPivot() override { return Text::GetTextAnchorPivot(m_Text->get_alignment()); }
     void Populate(const std::u16string& value, InputFieldGeneration& generation) override
@@ -839,11 +841,15 @@ void InputField::GenerateCursor(std::vector<UIVertex>& vbo, Vector2 roundingOffs
 {
     if (!m_CaretVisible)
         return;
+    if (m_CursorVerts.empty())
+        CreateCursorVerts();
     IInputFieldText& text = *textComponent();
     const float width = 1.0f;
-    const float height = float(text.FontSize());
+    float height = float(text.FontSize());
     const int32_t adjustedPos = std::max(0, m_Model.caretPositionInternal() - m_DrawStart);
     const InputFieldGeneration& gen = text.Displayed();
+    if (text.ResizeForBestFit())
+        height = float(gen.fontSizeUsedForBestFit) / text.PixelsPerUnit();
     Vector2 startPosition(0.0f, 0.0f);
     // A caret past the records (more drawn than generated) stays at the
     // origin rather than reading beyond them.
@@ -853,21 +859,28 @@ void InputField::GenerateCursor(std::vector<UIVertex>& vbo, Vector2 roundingOffs
     startPosition.x /= text.PixelsPerUnit();
     if (startPosition.x > text.TextRect().xMax())
         startPosition.x = text.TextRect().xMax();
-    UIVertex vertex = SimpleVert();
-    vertex.color = Color32(text.TextColor());
-    vertex.uv0 = Vector2(0.0f, 0.0f);
     const Vector2 corners[4] = {
         {startPosition.x, startPosition.y - height},
         {startPosition.x + width, startPosition.y - height},
         {startPosition.x + width, startPosition.y},
         {startPosition.x, startPosition.y},
     };
-    for (const Vector2& corner : corners)
+    for (size_t i = 0; i < 4; ++i)
     {
-        vertex.position = Vector3(corner.x + roundingOffset.x, corner.y + roundingOffset.y, 0.0f);
+        m_CursorVerts[i].position = Vector3(corners[i].x, corners[i].y, 0.0f);
+        UIVertex vertex = m_CursorVerts[i];
+        vertex.position = Vector3(corners[i].x + roundingOffset.x, corners[i].y + roundingOffset.y, 0.0f);
         vbo.push_back(vertex);
     }
     s_Platform->set_compositionCursorPos(Vector2(startPosition.x, float(s_Platform->screenHeight()) - startPosition.y));
+}
+
+void InputField::CreateCursorVerts()
+{
+    UIVertex vertex = SimpleVert();
+    vertex.color = Color32(textComponent()->TextColor());
+    vertex.uv0 = Vector2(0.0f, 0.0f);
+    m_CursorVerts.assign(4, vertex);
 }
 
 void InputField::GenerateHightlight(std::vector<UIVertex>& vbo, Vector2 roundingOffset)
@@ -885,9 +898,14 @@ void InputField::GenerateHightlight(std::vector<UIVertex>& vbo, Vector2 rounding
     lines.characterCountVisible = gen.characterCountVisible;
     int32_t currentLine = m_Model.DetermineCharacterLine(startChar, lines);
     const float pixelsPerUnit = text.PixelsPerUnit();
+    const bool bestFit = text.ResizeForBestFit();
     float height = float(text.FontSize());
+    if (bestFit)
+        height = float(gen.fontSizeUsedForBestFit) / pixelsPerUnit;
     if (m_HasGeneratedInput && !m_InputTextCache.lines.empty())
         height = float(m_InputTextCache.lines[0].height);
+    if (bestFit && m_HasGeneratedInput)
+        height = float(m_InputTextCache.fontSizeUsedForBestFit);
     int32_t nextLineStartIdx = InputFieldModel::GetLineEndPosition(lines, currentLine);
     UIVertex vertex = SimpleVert();
     vertex.uv0 = Vector2(0.0f, 0.0f);

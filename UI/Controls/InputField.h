@@ -44,6 +44,7 @@ struct InputFieldGeneration
     std::vector<UILineInfo> lines;
     int32_t characterCountVisible = 0;
     Rect rectExtents;
+    int32_t fontSizeUsedForBestFit = 0;
 };
 
 // What the field needs of its text component.
@@ -57,6 +58,9 @@ public:
     virtual int32_t FontSize() = 0;
     virtual float PixelsPerUnit() = 0;
     virtual Color TextColor() = 0;
+    // Whether the text shrinks to fit, so that the size it generated at
+    // counts rather than its font size.
+    virtual bool ResizeForBestFit() { return false; }
     // The component's rectangle in its own space.
     virtual Rect TextRect() = 0;
     // The pivot of the component's alignment.
@@ -248,6 +252,7 @@ private:
     void StoreText();
     void GenerateCursor(std::vector<UIVertex>& vbo, Vector2 roundingOffset);
     void GenerateHightlight(std::vector<UIVertex>& vbo, Vector2 roundingOffset);
+    void CreateCursorVerts();
     int32_t GetUnclampedCharacterLineFromPosition(Vector2 pos, const InputFieldGeneration& generator);
     void KeyboardReadBack();
 
@@ -282,6 +287,9 @@ private:
     bool m_HasGeneratedInput = false;
     bool m_PreventFontCallback = false;
     std::vector<UIVertex> m_Vbo;
+    // The caret quad, empty until first drawn; it keeps the text colour of
+    // that moment, only its positions move afterwards.
+    std::vector<UIVertex> m_CursorVerts;
     vx::Ref<RectTransform> caretRectTrans;
     vx::Ref<CanvasRenderer> m_CachedInputRenderer;
     // The text component's two dirty-vertices callbacks while enabled.
