@@ -24,12 +24,6 @@ void WarnWithContext(const char* message, const Object* context)
     DebugStringToFile(message, 0, "", __LINE__, kLogModeWarning, context != nullptr ? context->GetInstanceID() : 0);
 }
 
-void LogKitFailure(Result result)
-{
-    if (result != kOK)
-        ErrorString(ResultText(result));
-}
-
 bool AudioIsPaused()
 {
     AudioManager* manager = GetAudioManagerPtr();
