@@ -209,6 +209,25 @@ TEST_P(SceneScriptApiTest, MaterialsTakeTexturesAndFloatsByNameAndIgnoreIdsNoNam
     EXPECT_THROW(copy->set_mainTexture(coat), vx::NullReferenceException);
 }
 
+// A renderer without materials takes one slot with its own copy of the
+// default diffuse material; an integer is stored as the float it is.
+TEST_P(SceneScriptApiTest, ARendererWithoutMaterialsGetsItsOwnCopyOfTheDefaultDiffuse)
+{
+    MeshRenderer& bare = RendererWith(0, "Bare");
+    vx::Ref<VexelEngine::Material> own = Script<VexelEngine::Renderer>(&bare)->get_material();
+    ASSERT_TRUE(own);
+    ASSERT_EQ(1, bare.GetMaterialCount());
+    Vexel::Material* diffuse = Vexel::Material::GetDefaultDiffuseMaterial();
+    ASSERT_NE(nullptr, diffuse);
+    EXPECT_EQ(std::string(diffuse->GetName()) + " (Instance)", own->get_name().ToUTF8());
+    EXPECT_NE(diffuse->GetInstanceID(), own->GetInstanceID());
+    EXPECT_EQ(own->GetInstanceID(), bare.GetMaterial(0).GetInstanceID());
+    EXPECT_EQ(own.Get(), Script<VexelEngine::Renderer>(&bare)->get_material().Get());
+
+    own->SetInt(vx::String("_Cutoff"), 3);
+    EXPECT_EQ(3.0f, static_cast<Vexel::Material*>(bare.GetMaterial(0))->GetFloat(Facetry::FastPropertyName("_Cutoff")));
+}
+
 TEST_P(SceneScriptApiTest, ARendererShowsTheTextureItsOwnMaterialWasGivenAndNoOtherRendererChanges)
 {
     // Two horses side by side under one material; the left one's own copy
