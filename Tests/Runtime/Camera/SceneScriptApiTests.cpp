@@ -332,6 +332,41 @@ TEST_P(SceneScriptApiTest, CamerasTakeTheirSettingsAndRenderIntoARenderTextureOn
     EXPECT_THROW(camera->get_pixelRect(), vx::NullReferenceException);
 }
 
+// Screen cameras by depth, equal depths in the order they came; an array
+// of exactly the count is filled whole. The main camera is the first
+// enabled one tagged for it.
+TEST_P(SceneScriptApiTest, CamerasAreListedByDepthThenArrivalAndTheMainOneIsTheFirstEnabled)
+{
+    Camera& first = MakeMainCamera("First", Vector3f(0, 0, 3));
+    Camera& second = MakeMainCamera("Second", Vector3f(0, 0, 3));
+    Camera& back = MakeCamera("Back", Vector3f(0, 0, 3), Vector3f(0, 180, 0), -1.0f);
+    ASSERT_EQ(3, VexelEngine::Camera::get_allCamerasCount());
+    vx::Ref<vx::Array<vx::Ref<VexelEngine::Camera>>> all = vx::New<vx::Array<vx::Ref<VexelEngine::Camera>>>(3);
+    EXPECT_EQ(3, VexelEngine::Camera::GetAllCameras(all));
+    ASSERT_TRUE((*all)[0] && (*all)[1] && (*all)[2]);
+    EXPECT_EQ(back.GetInstanceID(), (*all)[0]->GetInstanceID());
+    EXPECT_EQ(first.GetInstanceID(), (*all)[1]->GetInstanceID());
+    EXPECT_EQ(second.GetInstanceID(), (*all)[2]->GetInstanceID());
+
+    EXPECT_EQ(first.GetInstanceID(), VexelEngine::Camera::get_main()->GetInstanceID());
+    first.SetEnabled(false);
+    EXPECT_EQ(second.GetInstanceID(), VexelEngine::Camera::get_main()->GetInstanceID());
+    second.SetEnabled(false);
+    EXPECT_FALSE(VexelEngine::Camera::get_main());
+
+    // The pixel rectangle's corners are the viewport's.
+    vx::Ref<VexelEngine::Camera> camera = Script<VexelEngine::Camera>(&back);
+    const Rect rect = camera->get_pixelRect();
+    const Vector3 low = camera->ScreenToViewportPoint(Vector3(rect.m_XMin, rect.m_YMin, -2));
+    const Vector3 high =
+        camera->ScreenToViewportPoint(Vector3(rect.m_XMin + rect.m_Width, rect.m_YMin + rect.m_Height, 0));
+    EXPECT_FLOAT_EQ(0.0f, low.x);
+    EXPECT_FLOAT_EQ(0.0f, low.y);
+    EXPECT_EQ(-2.0f, low.z);
+    EXPECT_FLOAT_EQ(1.0f, high.x);
+    EXPECT_FLOAT_EQ(1.0f, high.y);
+}
+
 TEST_P(SceneScriptApiTest, TexturesMadeByScriptsKeepTheirPixelsAndRefuseWhatNoTextureHas)
 {
     EXPECT_EQ("VexelEngine.VexelException: Failed to create texture because of invalid parameters.",
