@@ -450,6 +450,38 @@ TEST_P(SceneScriptApiTest, TexturesMadeByScriptsKeepTheirPixelsAndRefuseWhatNoTe
     EXPECT_EQ(8, target->get_height());
 }
 
+// The largest size is accepted; mip levels halve down to one pixel; Apply
+// without arguments keeps the pixels readable; a render texture's colour
+// format starts as the device's default.
+TEST_P(SceneScriptApiTest, TextureSizesMipLevelsAndDefaultsAreThoseScriptsAreGiven)
+{
+    vx::Ref<VexelEngine::Texture2D> widest = VexelEngine::Texture2D::Create(10000, 1, TextureFormat_RGBA32, false);
+    EXPECT_EQ(10000, widest->get_width());
+
+    vx::Ref<VexelEngine::Texture2D> strip = VexelEngine::Texture2D::Create(64, 16, TextureFormat_RGBA32, true);
+    EXPECT_EQ(8 * 2, strip->GetPixels(3)->Length());
+    strip->Apply();
+    EXPECT_EQ(64 * 16, strip->GetPixels()->Length());
+
+    // Level 3 of a 4 x 4 texture does not exist: one colour, zero.
+    vx::Ref<VexelEngine::Texture2D> small = VexelEngine::Texture2D::Create(4, 4, TextureFormat_RGBA32, true);
+    vx::Ref<vx::Array<Color>> white = vx::New<vx::Array<Color>>(16);
+    for (int i = 0; i < 16; ++i)
+        (*white)[i] = Color(1, 1, 1, 1);
+    small->SetPixels(white);
+    small->Apply();
+    vx::Ref<vx::Array<Color>> missing = small->GetPixels(3);
+    ASSERT_EQ(1, missing->Length());
+    EXPECT_EQ(0.0f, (*missing)[0].r);
+    EXPECT_GE(m_Log.Count("Invalid mip level"), 1);
+
+    vx::Ref<VexelEngine::RenderTexture> target = VexelEngine::RenderTexture::Create(256, 256, 16);
+    ::RenderTexture* native = static_cast<::RenderTexture*>(Scripting::InstanceIDToEngineObject(target->GetInstanceID()));
+    ASSERT_NE(nullptr, native);
+    EXPECT_EQ(kDepthFormat16, native->GetDepthFormat());
+    EXPECT_EQ(GetGfxDevice().GetDefaultRTFormat(), native->GetColorFormat());
+}
+
 TEST_P(SceneScriptApiTest, SpritesGiveTheirRectanglesAndRefuseATightlyPackedTextureRect)
 {
     Sprite* native = m_Objects->Make<Sprite>();
