@@ -466,4 +466,47 @@ TEST_F(AudioSceneTest, StoredSourceClipAndManagerReadBackWhatWasWritten)
     WriteThenRead(*manager, managerCopy);
     EXPECT_EQ(managerCopy.GetVolume(), 0.5f);
 }
+
+// The kit runs in the speaker mode asked for when the driver can give it
+// (or it is the matrix mode); a larger one falls back to the driver's
+// (stereo here). The manager then counts the asked mode as active, so the
+// next awake does not start the kit again. A DSP buffer length of 0 keeps
+// the kit's own.
+TEST_F(AudioSceneTest, TheKitStartsInTheSpeakerModeAndBufferSizeTheProjectAsks)
+{
+    struct Case
+    {
+        int asked;
+        int kitMode;
+    };
+    for (const Case c : {Case{5, 2}, Case{7, 7}, Case{1, 1}, Case{2, 2}})
+    {
+        SCOPED_TRACE(c.asked);
+        manager->SetDefaultSpeakerMode(c.asked);
+        manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+        ASSERT_NE(manager->GetSystem(), nullptr);
+        int mode = -1;
+        ASSERT_EQ(manager->GetSystem()->getSpeakerMode(&mode), AudioKit::kOK);
+        EXPECT_EQ(mode, c.kitMode);
+        EXPECT_EQ(manager->GetActiveSpeakerMode(), c.asked);
+    }
+
+    unsigned int kitLength = 0;
+    int kitCount = 0;
+    ASSERT_EQ(manager->GetSystem()->getDSPBufferSize(&kitLength, &kitCount), AudioKit::kOK);
+    manager->SetDSPBufferSize(1024);
+    manager->CloseAudioKit();
+    ASSERT_TRUE(manager->InitAudioKit());
+    unsigned int length = 0;
+    int count = 0;
+    ASSERT_EQ(manager->GetSystem()->getDSPBufferSize(&length, &count), AudioKit::kOK);
+    EXPECT_EQ(length, 1024u);
+    EXPECT_EQ(count, 4);
+    manager->SetDSPBufferSize(0);
+    manager->CloseAudioKit();
+    ASSERT_TRUE(manager->InitAudioKit());
+    ASSERT_EQ(manager->GetSystem()->getDSPBufferSize(&length, &count), AudioKit::kOK);
+    EXPECT_EQ(length, kitLength);
+    EXPECT_EQ(count, kitCount);
+}
 }  // namespace
