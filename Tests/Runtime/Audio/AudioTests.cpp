@@ -183,6 +183,30 @@ TEST_F(AudioSceneTest, PlayWhileTheAudioIsPausedWaitsForTheResume)
     EXPECT_NEAR(out[0], ramp[0], kTolerance);
 }
 
+// A source the audio pause held keeps its pause request through a Play made
+// while the audio is still paused: it waits in the paused list, reads as
+// not playing, and plays on from where it was once the audio resumes.
+TEST_F(AudioSceneTest, PlayOnASourceTheAudioPauseHeldWaitsPausedUntilTheResume)
+{
+    AudioClip& clip = MakeClip(std::vector<float>(44100, 0.25f), 1, false);
+    AudioSource& source = MakeSource(Vector3f(0, 0, 0));
+    source.SetAudioClip(&clip);
+    source.Play();
+    manager->Update();
+    ASSERT_TRUE(source.IsPlaying());
+    const AudioKit::Channel channel = source.GetChannel();
+    manager->SetPause(true);
+    EXPECT_FALSE(source.IsPlaying());
+    source.Play();
+    EXPECT_EQ(source.GetChannel(), channel);
+    EXPECT_FALSE(manager->GetPausedSources().empty());
+    EXPECT_FALSE(source.IsPlaying());
+    manager->SetPause(false);
+    EXPECT_TRUE(manager->GetPausedSources().empty());
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_EQ(source.GetChannel(), channel);
+}
+
 TEST_F(AudioSceneTest, StoppedSourceLosesItsChannelAndTheOldHandleIsRefused)
 {
     AudioClip& clip = MakeClip(AudioRamp(3000), 1, false);
