@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 #include "Tests/Platform/AudioKit/EncodedSounds.h"
 #include "Tests/Runtime/Audio/AudioSceneFixture.h"
@@ -532,5 +536,55 @@ TEST_F(AudioSceneTest, TheKitStartsInTheSpeakerModeAndBufferSizeTheProjectAsks)
     ASSERT_EQ(manager->GetSystem()->getDSPBufferSize(&length, &count), AudioKit::kOK);
     EXPECT_EQ(length, kitLength);
     EXPECT_EQ(count, kitCount);
+}
+
+// A clip streamed from disc in a file with a resource stream stores where
+// its bytes lie there (size, then offset) in place of the bytes; its sound
+// is read from that file. Without a resource stream the bytes are inline.
+TEST_F(AudioSceneTest, AClipStreamedFromDiscReadsItsBytesFromTheResourceStream)
+{
+    const std::vector<float> samples(22050, 0.1f);
+    const std::vector<unsigned char> wav = AudioKit::EncodeWAV(samples.data(), samples.size(), 1, 22050, false);
+    const std::string path = ::testing::TempDir() + "clip_resource_stream_" + std::to_string(getpid()) + ".resS";
+    std::vector<unsigned char> image(64, 0xAB);
+    image.insert(image.end(), wav.begin(), wav.end());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+
+    // A stored clip streamed from disc with no bytes of its own ends with
+    // its empty byte array's count; the file puts size and offset there.
+    AudioClip& stored = *NewObject<AudioClip>();
+    stored.SetName("Gallop");
+    stored.SetAudioData(nullptr, 0, false, false, AudioClip::kStreamFromDisc, 20, 0);
+    std::vector<uint8_t> bytes = WriteObject(stored);
+    ASSERT_GE(bytes.size(), 4u);
+    bytes.resize(bytes.size() - 4);
+    for (uint32_t value : {uint32_t(wav.size()), 64u})
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+
+    ResourceImage resource(path, true);
+    ResourceImageGroup group;
+    group.resourceImages[kStreamingResourceImage] = &resource;
+    AudioClip& loaded = *NewObject<AudioClip>();
+    const uint32_t consumed = ReadStream(bytes, [&](StreamedBinaryRead<false>& transfer) {
+        transfer.GetCachedReader().InitResourceImages(group);
+        loaded.VirtualRedirectTransfer(transfer);
+        EXPECT_EQ(transfer.GetCachedReader().GetActiveResourceImage(), nullptr);
+    });
+    EXPECT_EQ(consumed, bytes.size());
+    EXPECT_EQ(loaded.GetStreamingInfo().path, path);
+    EXPECT_EQ(loaded.GetStreamingInfo().offset, 64u);
+    EXPECT_EQ(loaded.GetStreamingInfo().size, wav.size());
+    loaded.AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_NEAR(loaded.GetLengthSec(), 1.0f, 0.01f);
+    EXPECT_EQ(loaded.GetFrequency(), 22050);
+
+    // The same stored clip in a file without a resource stream reads its
+    // (empty) byte array inline.
+    AudioClip& inline_ = *NewObject<AudioClip>();
+    const std::vector<uint8_t> plain = WriteObject(stored);
+    EXPECT_EQ(ReadObject(plain, inline_), plain.size());
+    EXPECT_TRUE(inline_.GetStreamingInfo().path.empty());
+    std::remove(path.c_str());
 }
 }  // namespace
