@@ -113,6 +113,11 @@ void EngineRaceScene::SetMainCameraPose(const Vector3& position, const Vector3& 
     camera->set_fieldOfView(fieldOfView);
 }
 
+vx::Ref<Camera> EngineRaceScene::MainCamera()
+{
+    return Camera::get_main();
+}
+
 void EngineRaceScene::SetMainCameraClipPlanes(float nearPlane, float farPlane)
 {
     if (vx::Ref<Camera> camera = Camera::get_main())

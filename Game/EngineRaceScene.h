@@ -29,6 +29,7 @@ public:
     void SetMainCameraPose(const VexelEngine::Vector3& position, const VexelEngine::Vector3& euler,
                            float fieldOfView) override;
     void SetMainCameraClipPlanes(float nearPlane, float farPlane) override;
+    vx::Ref<VexelEngine::Camera> MainCamera() override;
     void PlaceMainCamera(const VexelEngine::Vector3& position, const VexelEngine::Vector3& lookAt,
                          float fieldOfView) override;
     void TakeFinishPhoto() override;

@@ -12,6 +12,7 @@
 #include "Game/NewPlayerPrefs.h"
 #include "Game/PubF.h"
 #include "Game/ScreenKit.h"
+#include "Game/WinHorseF.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -29,7 +30,10 @@ bool IsFiller(std::u16string_view field)
 }
 
 // The fixed keys: never a lost record.
-bool IsFixedKey(std::u16string_view key) { return key == u"UI" || key == u"HorseData" || key == u"Testing"; }
+bool IsFixedKey(std::u16string_view key)
+{
+    return key == u"UI" || key == u"HorseData" || key == u"Testing" || key == WinHorseF::kRunPlaceKey;
+}
 
 // Position of the directory's user key.
 constexpr size_t kDirectoryUserKey = 66;

@@ -133,11 +133,18 @@ MainF::MainF()
 {
 }
 
+vx::Ref<VexelEngine::Camera> RaceScene::MainCamera()
+{
+    return nullptr;
+}
+
 void MainF::DevedaScr_Start()
 {
     SetGatePos();
     RunF::PrepareDistance();
     RunF::InitRunVariable();
+    if (RunV::gRacLand >= 1 && RunV::gRacLand <= 3)
+        RunV::gMainCamera = scene->MainCamera();
     if (RunV::gRacLand == 1 || RunV::gRacLand == 3)
     {
         RunV::gMainCamPos = VexelEngine::Vector3(1019.725f, 5.005312f, -19.280809f);

@@ -41,6 +41,7 @@
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Platform/ScriptRuntime/Variant.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
+#include "ScriptAPI/VexelEngine/Camera.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Rect.h"
 #include "ScriptAPI/VexelEngine/Texture.h"
@@ -80,6 +81,8 @@ public:
     virtual void SetMainCameraPose(const VexelEngine::Vector3& position, const VexelEngine::Vector3& euler,
                                    float fieldOfView) = 0;
     virtual void SetMainCameraClipPlanes(float nearPlane, float farPlane) = 0;
+    // Camera.main, the scene's main camera; null for a scene without one.
+    virtual vx::Ref<VexelEngine::Camera> MainCamera();
     // Runner g's horse and rider (and the horse's shadow) at a scene
     // position, turned to the yaw in degrees.
     virtual void PlaceRunner(int32_t gate, const VexelEngine::Vector3& position, float yaw) = 0;

@@ -438,8 +438,10 @@ void MainF::DevedaScr_RenderAll()
         else
             for (int32_t g = 1; g <= RunV::gNoofRacingHorse; ++g)
                 step(g, mainf::CheckedRows());
+        // The sounds follow the runners: a live frame that advanced the race
+        // by no step plays and mixes nothing anew either.
+        SoundControl();
     }
-    SoundControl();
 
     if (RunV::gRacControlView)
     {

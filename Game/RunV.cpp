@@ -53,6 +53,7 @@ void RunV::ClassInit()
 #define VX_RUNV_INIT_LIST(type, name) name = vx::New<vx::List<type>>();
     VX_RUNV_FIELDS(VX_RUNV_INIT_SCALAR, VX_RUNV_INIT_UNSET, VX_RUNV_INIT_EMPTY, VX_RUNV_INIT_RUNNER,
                    VX_RUNV_INIT_ARRAY, VX_RUNV_INIT_LIST, VX_RUNV_INIT_SCALAR)
+    gMainCamera = nullptr;
 }
 
 namespace

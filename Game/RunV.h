@@ -16,6 +16,7 @@
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
+#include "ScriptAPI/VexelEngine/Camera.h"
 #include "ScriptAPI/VexelEngine/Vector.h"
 
 // The entrants' per-runner arrays that the race set-up writes and that the
@@ -172,6 +173,9 @@ class RunV : public VexelEngine::MonoBehaviour
     // right as the record's creation does.
     static float NearStartZ(int32_t d, float halfRound, float home, float line);
     static float FarStartZ(int32_t d, float halfRound, float home, float back, float line);
+
+    // The main camera the race scene's start gave its opening pose.
+    static inline vx::Ref<VexelEngine::Camera> gMainCamera;
 
 #define VX_RUNV_DECLARE_SCALAR(type, name, initial) static inline type name{};
 #define VX_RUNV_DECLARE_TEXT(name) static inline vx::String name;

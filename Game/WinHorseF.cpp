@@ -38,30 +38,6 @@ vx::String WinHorseF::getRegisterHorseName(int32_t n)
     return "";
 }
 
-int32_t WinHorseF::getRunPlace(int32_t n, int32_t lRaceType)
-{
-    if (!gWHSNo || n < 1 || n >= gWHSNo->Length())
-        return 0;
-    for (const RunPlace& run : gRunPlaces)
-        if (run.tournament == (*gWHSNo)[n] && run.raceType == lRaceType)
-            return run.place;
-    return 0;
-}
-
-void WinHorseF::NoteRunPlace(int32_t lPlace)
-{
-    const int32_t k = gSelectWinHorse;
-    if (lPlace < 1 || !gWHSNo || k < 1 || k >= gWHSNo->Length())
-        return;
-    for (RunPlace& run : gRunPlaces)
-        if (run.tournament == (*gWHSNo)[k] && run.raceType == gSelectRaceType)
-        {
-            run.place = lPlace;
-            return;
-        }
-    gRunPlaces.push_back({(*gWHSNo)[k], gSelectRaceType, lPlace});
-}
-
 vx::String WinHorseF::RunPlaceText(int32_t lRaceType, int32_t lPlace)
 {
     // English ordinals: 1st, 2nd, 3rd, 4th ... 11th, 12th, 13th, 21st.

@@ -5,7 +5,8 @@
 // entry fee and the flags of a tournament race; and the tournament screen
 // (WinHorseFScreen.cpp its frame, WinHorseFStatus.cpp the states and
 // requests, WinHorseFInput.cpp its buttons, WinHorseFPages.cpp its four
-// pages): the list, a tournament's stage rows and registration, and the
+// pages, WinHorseFPlaces.cpp the record of the races the player has run):
+// the list, a tournament's stage rows and registration, and the
 // semi-finals' group tiles.
 #pragma once
 
@@ -132,22 +133,29 @@ class WinHorseF : public VexelEngine::MonoBehaviour
     // tournament's; empty when none is.
     static vx::String getRegisterHorseName(int32_t n);
 
-    // The player's own races run in this run of the game, whose results
-    // the server accepted: by tournament number and race stage (1 the
-    // opening race to 4 the final), the place the player's horse finished
-    // in. A stage whose race is run shows the place on its row, and the
-    // player's race of it is not run again.
+    // The player's own tournament races whose results the server took
+    // (WinHorseFPlaces.cpp): by player, tournament number and race stage (1
+    // the opening race to 4 the final), the place the player's horse
+    // finished in, oldest first. A stage whose race is run shows the place
+    // on its row, and the player's race of it is not run again. Kept in the
+    // store under kRunPlaceKey, read again each time the screen starts.
     struct RunPlace
     {
-        int32_t tournament, raceType, place;
+        int64_t user, tournament, raceType, place;
     };
     static inline std::vector<RunPlace> gRunPlaces;
-    // The place of tournament n of the schedule's race of the stage given;
-    // 0 when no race of it has been run.
+    static constexpr const char16_t* kRunPlaceKey = u"WinHorsePlace";
+    // The stored record into gRunPlaces (nothing when there is none; a
+    // damaged record is set aside, a damaged entry left out).
+    static void getRunPlaces();
+    // gRunPlaces into the store, committed.
+    static void SaveRunPlaces();
+    // The player's place in tournament n of the schedule's race of the
+    // stage given; 0 when no race of it has been run.
     static int32_t getRunPlace(int32_t n, int32_t lRaceType);
-    // Notes the place of the race whose result the server has just
-    // accepted: the chosen tournament's, of the stage asked for; a race
-    // without the player's horse (0) notes nothing.
+    // Notes, and saves, the place of the race whose result the server has
+    // just accepted: the chosen tournament's, of the stage asked for; a
+    // race without the player's horse (0) notes nothing.
     static void NoteRunPlace(int32_t lPlace);
     // A place in a stage's race as its row shows it: the place, and
     // whether the horse goes on to the next stage or is out (the final's

@@ -1,6 +1,6 @@
-// WinHorseF's lifecycle and GUI frame: the start (sound channel, buttons,
-// pictures, the loading bar ended, the schedule asked for on the list
-// page), the frame clock, and the order of one GUI call: the page, the
+// WinHorseF's lifecycle and GUI frame: the start (the races run read from
+// the store, sound channel, buttons, pictures, the loading bar ended, the
+// schedule asked for on the list page), the frame clock, and the order of one GUI call: the page, the
 // credits, the lights, the one overlay, the answer to the registration
 // question, the way to the race card, then the touch.
 #include "Game/DataProcF.h"
@@ -14,6 +14,9 @@
 
 void WinHorseF::Start()
 {
+    // The races the player has run, as the store holds them: a restarted
+    // game shows their places and runs none of them again.
+    getRunPlaces();
     Init();
     getWinHorseSch();
 }

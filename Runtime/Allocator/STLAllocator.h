@@ -2,6 +2,7 @@
 // TempString: a standard string in the calling thread's temporary memory.
 #pragma once
 
+#include <cstddef>
 #include <limits>
 #include <new>
 #include <string>
@@ -13,6 +14,13 @@ class stl_allocator
 {
 public:
     typedef T value_type;
+    // The older allocator names, which the open-addressing hash map asks for.
+    typedef size_t size_type;
+    typedef ptrdiff_t difference_type;
+    typedef T* pointer;
+    typedef const T* const_pointer;
+    typedef T& reference;
+    typedef const T& const_reference;
     template <class U>
     struct rebind
     {
@@ -38,6 +46,7 @@ public:
     }
 
     void deallocate(T* p, size_t) { free_alloc_internal(p, label); }
+    size_t max_size() const noexcept { return std::numeric_limits<size_t>::max() / sizeof(T); }
 
     template <class U>
     bool operator==(const stl_allocator<U, label, align>&) const noexcept { return true; }

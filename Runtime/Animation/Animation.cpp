@@ -14,6 +14,7 @@
 
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimationRegistration.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/Renderer.h"
@@ -26,6 +27,29 @@
 namespace
 {
 constexpr float kContributionThreshold = 0.0001f;
+
+// Scratch memory of one update or blend: on the stack while it needs fewer
+// than 125 blocks of 16 bytes, then in the temporary allocator.
+template <class T>
+class ScratchArray
+{
+public:
+    ScratchArray() : m_Array(kMemTempAlloc)
+    {
+        T* stack = reinterpret_cast<T*>(m_Stack);
+        m_Array.assign_external(stack, stack + sizeof(m_Stack) / sizeof(T));
+        m_Array.resize_uninitialized(0);
+    }
+    ScratchArray(const ScratchArray&) = delete;
+    ScratchArray& operator=(const ScratchArray&) = delete;
+
+    dynamic_array<T>& operator*() { return m_Array; }
+    dynamic_array<T>* operator->() { return &m_Array; }
+
+private:
+    alignas(16) unsigned char m_Stack[124 * 16];
+    dynamic_array<T> m_Array;
+};
 
 // The time manager's current time (0 before there is one).
 double CurrentTime()
@@ -167,7 +191,7 @@ void Animation::BuildAnimationStates()
         {
             DebugStringToFile(Format("The AnimationClip '%s' used by the Animation component '%s' must be marked "
                                      "as Legacy.",
-                                     clip->GetName(), GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : "")
+                                     clip->GetName(), GetName())
                                   .c_str(),
                               0, "", __LINE__, kLogModeWarning, clip->GetInstanceID());
             continue;
@@ -438,10 +462,8 @@ void Animation::RecomputeContainedRenderers()
 {
     ClearContainedRenderers();
     Vexel::GameObject* go = GetGameObjectPtr();
-    Transform* root = go != nullptr ? go->QueryComponent<Transform>() : nullptr;
-    if (root == nullptr)
-        return;
-    CollectRenderers(*root, m_ContainedRenderers);
+    if (Transform* root = go != nullptr ? go->QueryComponent<Transform>() : nullptr)
+        CollectRenderers(*root, m_ContainedRenderers);
     for (Renderer* renderer : m_ContainedRenderers)
         renderer->AddEvent(&Animation::AnimationVisibilityCallback, this);
     CheckIsCullingBasedOnRenderers();
@@ -610,17 +632,18 @@ bool Animation::RebuildBoundStateMask()
     bool changed = false;
     int count = 0;
     size_t i = 0;
-    for (; i < m_AnimationStates.size(); ++i)
+    for (; i < m_AnimationStates.size() && count < kMaxActiveStates; ++i)
     {
         AnimationState* state = m_AnimationStates[i];
         if (state->GetClip() == nullptr || !state->IsEnabled() || state->GetWeight() <= kContributionThreshold ||
             state->GetBlendMode() != 0)
             continue;
-        if (count == kMaxActiveStates)
-            return false;
         changed = changed || m_ActiveAnimationStates[count] != state;
         m_ActiveAnimationStates[count++] = state;
     }
+    // A full table with states left to walk: the generic blend takes them all.
+    if (i < m_AnimationStates.size())
+        return false;
     if (!changed && count == m_ActiveAnimationStatesSize)
         return true;
     m_ActiveAnimationStatesSize = count;
@@ -739,7 +762,8 @@ void Animation::UpdateAnimationInternal(double time)
         SyncLayerTime(layer);
 
     bool needsSample = false;
-    std::vector<AnimationState*> unstopped;
+    ScratchArray<AnimationState*> stopped;
+    dynamic_array<AnimationState*>& unstopped = *stopped;
     // By index and looked up again each time: event functions run inside
     // the state updates and may queue plays (which append clones).
     for (size_t i = 0; i < m_AnimationStates.size();)
@@ -922,27 +946,29 @@ void Animation::BlendOptimized()
 void Animation::BlendGeneric()
 {
     const size_t n = m_AnimationStates.size();
-    std::unique_ptr<bool[]> contributes(new bool[n]);
-    std::vector<float> weights(n);
-    std::vector<Contribution> contributions;
+    ScratchArray<bool> contributes;
+    ScratchArray<float> weights;
+    ScratchArray<Contribution> contributions;
+    contributes->resize_uninitialized(n);
+    weights->resize_uninitialized(n);
     FieldAwakeTracker fields;
     for (size_t j = 0; j < m_BoundCurves.size(); ++j)
     {
         for (size_t k = 0; k < n; ++k)
         {
             AnimationState* s = m_AnimationStates[k];
-            contributes[k] = s->GetClip() != nullptr && s->IsEnabled() && s->GetWeight() > kContributionThreshold &&
-                             static_cast<int>(j) < s->GetCurveCount() && s->GetCurves()[j].any != nullptr &&
-                             s->GetBlendMode() == 0;
+            (*contributes)[k] = s->GetClip() != nullptr && s->IsEnabled() && s->GetWeight() > kContributionThreshold &&
+                                static_cast<int>(j) < s->GetCurveCount() && s->GetCurves()[j].any != nullptr &&
+                                s->GetBlendMode() == 0;
         }
-        CalculateWeights(m_AnimationStates.data(), contributes.get(), n, weights.data());
-        contributions.clear();
+        CalculateWeights(m_AnimationStates.data(), contributes->data(), n, weights->data());
+        contributions->resize_uninitialized(0);
         for (size_t k = 0; k < n; ++k)
-            if (contributes[k] && weights[k] > kContributionThreshold)
-                contributions.push_back(
-                    {weights[k], m_AnimationStates[k]->GetCurves()[j], m_AnimationStates[k]->GetWrappedTime()});
-        if (!contributions.empty())
-            WriteBlended(m_BoundCurves[j], contributions.data(), static_cast<int>(contributions.size()), fields);
+            if ((*contributes)[k] && (*weights)[k] > kContributionThreshold)
+                contributions->push_back(
+                    {(*weights)[k], m_AnimationStates[k]->GetCurves()[j], m_AnimationStates[k]->GetWrappedTime()});
+        if (!contributions->empty())
+            WriteBlended(m_BoundCurves[j], contributions->data(), static_cast<int>(contributions->size()), fields);
     }
     fields.Flush();
 }
@@ -956,16 +982,41 @@ void Animation::SendTransformChangedToCachedTransform()
 
 // --- registration ---
 
-void RegisterAnimationClasses()
+void RegisterClass_Animation()
 {
     RegisterInitializeClassCallback(Animation::kClassID, &Animation::RegisterClass, &Animation::InitializeClass,
                                     nullptr, &Animation::CleanupClass);
+}
+
+void RegisterClass_AnimationClip()
+{
     RegisterInitializeClassCallback(AnimationClip::kClassID, &AnimationClip::RegisterClass,
                                     &AnimationClip::InitializeClass, nullptr, &AnimationClip::CleanupClass);
+}
+
+void RegisterClass_Motion()
+{
     RegisterInitializeClassCallback(Motion::kClassID, &Motion::RegisterClass, nullptr, nullptr, nullptr);
+}
+
+void RegisterAnimationUsedClasses()
+{
+    RegisterClass_Animation();
     RegisterAnimatorClass();
-    // No scene of the game holds an avatar: code that makes avatars
-    // registers the class (RegisterClass_Avatar).
+    RegisterClass_AnimationClip();
+    RegisterClass_Motion();
+}
+
+void RegisterAnimationClasses()
+{
+    RegisterClass_Animation();
+    RegisterClass_AnimationClip();
+    RegisterClass_RuntimeAnimatorController();
+    RegisterClass_AnimatorController();
+    RegisterAnimatorClass();
+    RegisterClass_Avatar();
+    RegisterClass_Motion();
+    RegisterClass_AnimatorOverrideController();
 }
 
 namespace

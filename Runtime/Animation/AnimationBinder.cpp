@@ -1,6 +1,7 @@
 // Resolving curve ids to targets and writing float results.
 #include "Runtime/Animation/AnimationBinder.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/Deformation/BlendShapes.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
@@ -156,12 +157,12 @@ AnimationBinder::~AnimationBinder() = default;
 void AnimationBinder::StaticInitialize()
 {
     if (gAnimationBinder == nullptr)
-        gAnimationBinder = new AnimationBinder();
+        gAnimationBinder = VX_NEW(AnimationBinder, kMemAnimation)();
 }
 
 void AnimationBinder::StaticDestroy()
 {
-    delete gAnimationBinder;
+    VX_DELETE(gAnimationBinder, kMemAnimation);
     gAnimationBinder = nullptr;
 }
 
@@ -174,14 +175,18 @@ AnimationBinder& GetAnimationBinder()
 
 void AnimationBinder::InitCurveIDLookup(CurveIDLookup& lookup)
 {
-    lookup.clear();
-    lookup.reserve(1024);
+    // Real hashes are never below 2, so no curve id equals these keys.
+    CurveID empty("", -1, "", 0, 0);
+    lookup.set_empty_key(empty);
+    empty.hash = 1;
+    lookup.set_deleted_key(empty);
+    lookup.resize(1024);
 }
 
 unsigned AnimationBinder::InsertCurveIDIntoLookup(CurveIDLookup& lookup, const CurveID& id)
 {
     const unsigned next = static_cast<unsigned>(lookup.size());
-    return lookup.emplace(id, next).first->second;
+    return lookup.insert(std::make_pair(id, next)).first->second;
 }
 
 const TypeTree* AnimationBinder::TypeTreeOf(int classID, Object& target)

@@ -8,9 +8,11 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include <sparsehash/dense_hash_map>
+
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Allocator/dynamic_array.h"
 
 class Object;
@@ -51,8 +53,12 @@ struct hash_curve
     size_t operator()(const CurveID& id) const { return id.hash; }
 };
 
-// Ids to bound-curve indices, 0, 1, 2 … in order of first insertion.
-typedef std::unordered_map<CurveID, unsigned, hash_curve> CurveIDLookup;
+// Ids to bound-curve indices, 0, 1, 2 … in order of first insertion; it
+// lives only while one component binds. InitCurveIDLookup sets its empty
+// and deleted keys.
+typedef google::dense_hash_map<CurveID, unsigned, hash_curve, std::equal_to<CurveID>,
+                               stl_allocator<std::pair<const CurveID, unsigned>, kMemTempAllocId>>
+    CurveIDLookup;
 
 enum BoundCurveKind
 {

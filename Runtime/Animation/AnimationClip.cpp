@@ -82,7 +82,7 @@ AnimationClip::~AnimationClip()
     m_MuscleClip = nullptr;
     m_MuscleClipSize = 0;
     m_ClipAllocator.Reset();
-    m_ClipBindingConstant = AnimationClipBindingConstant();
+    m_ClipBindingConstant.Clear();
     NotifyObjectUsers(kDidModifyMotion);
     m_AnimationStates.clear();
 }
@@ -116,7 +116,7 @@ void AnimationClip::CheckConsistency()
     m_MuscleClip = nullptr;
     m_MuscleClipSize = 0;
     m_ClipAllocator.Reset();
-    m_ClipBindingConstant = AnimationClipBindingConstant();
+    m_ClipBindingConstant.Clear();
     m_AnimationType = kLegacy;
 }
 
@@ -291,5 +291,5 @@ void AnimationClip::DropDamagedContent()
     m_MuscleClipSize = 0;
     m_ClipAllocator.Reset();
     EnsureMuscleClip();
-    m_ClipBindingConstant = AnimationClipBindingConstant();
+    m_ClipBindingConstant.Clear();
 }

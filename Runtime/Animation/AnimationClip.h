@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Animation/AnimationClipCurves.h"
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
@@ -26,8 +28,15 @@ class AnimationState;
 
 struct AnimationClipBindingConstant
 {
-    std::vector<VexelEngine::Animation::GenericBinding> genericBindings;
-    std::vector<PPtr<Object>> pptrCurveMapping;
+    dynamic_array<VexelEngine::Animation::GenericBinding> genericBindings{kMemDynamicArray};
+    dynamic_array<PPtr<Object>> pptrCurveMapping{kMemDynamicArray};
+
+    // Empties both arrays and frees their memory.
+    void Clear()
+    {
+        genericBindings.clear();
+        pptrCurveMapping.clear();
+    }
 
     static const char* GetTypeString() { return "AnimationClipBindingConstant"; }
     template <class TransferFunction>
@@ -60,11 +69,14 @@ class AnimationClip : public Motion
     VX_DECLARE_OBJECT(AnimationClip, Motion, 74, false)
     VX_DECLARE_TRANSFER_REDIRECTS(AnimationClip)
 public:
-    typedef std::vector<QuaternionCurve> QuaternionCurves;
-    typedef std::vector<Vector3Curve> Vector3Curves;
-    typedef std::vector<FloatCurve> FloatCurves;
-    typedef std::vector<PPtrCurve> PPtrCurves;
-    typedef std::vector<AnimationEvent> Events;
+    // The curve and event lists allocate under the animation label.
+    template <class T>
+    using AnimationVector = std::vector<T, stl_allocator<T, kMemAnimationId>>;
+    typedef AnimationVector<QuaternionCurve> QuaternionCurves;
+    typedef AnimationVector<Vector3Curve> Vector3Curves;
+    typedef AnimationVector<FloatCurve> FloatCurves;
+    typedef AnimationVector<PPtrCurve> PPtrCurves;
+    typedef AnimationVector<AnimationEvent> Events;
     typedef List<ListNode<AnimationState>> AnimationStateList;
     // Called with the clip (null while it is being destroyed) and the
     // states that play it.
@@ -217,6 +229,10 @@ void AnimationClip::Transfer(TransferFunction& transfer)
     }
     else
     {
+        // Described and remapped from an empty constant; the stored size is
+        // reserved first as a read would (once: these passes run often).
+        if (m_MuscleClip == nullptr && m_ClipAllocator.GetBlockCount() == 0)
+            m_ClipAllocator.Reserve(m_MuscleClipSize);
         Kinetra::animation::ClipMuscleConstant empty;
         transfer.Transfer(empty, "m_MuscleClip");
     }

@@ -120,20 +120,21 @@ bool FireEvent(AnimationEvent& event, AnimationState* state, Vexel::Component& c
                 invocation.AddObject(eventObject);
                 break;
             default: break;
-        }
-        ScriptingObjectPtr returned;
+            }
         {
+            // A function written as a coroutine runs its first step here,
+            // still inside the event's call.
             DisableImmediateDestructionScope noImmediateDestruction;
             event.stateSender = state;
-            returned = invocation.Invoke();
+            ScriptingObjectPtr returned = invocation.Invoke();
+            if (returned && Object::IDToPointerNoThreadCheck(behaviour->GetInstanceID()) == behaviour)
+                behaviour->HandleCoroutineReturnValue(method, returned);
             event.stateSender = nullptr;
         }
         // The script object no longer refers to the event once the call is
         // over: the event belongs to the clip.
         if (eventObject)
             eventObject->m_Ptr = nullptr;
-        if (returned && Object::IDToPointerNoThreadCheck(behaviour->GetInstanceID()) == behaviour)
-            behaviour->HandleCoroutineReturnValue(method, returned);
     }
     return true;
 }

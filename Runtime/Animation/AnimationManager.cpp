@@ -2,6 +2,7 @@
 // provider of legacy animation.
 #include "Runtime/Animation/AnimationManager.h"
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/GameCode/GameClock.h"
 #include "Runtime/Input/TimeManager.h"
@@ -50,11 +51,11 @@ AnimationManager& GetAnimationManager() { return *gAnimationManager; }
 void AnimationManager::InitializeClass()
 {
     if (gAnimationManager == nullptr)
-        gAnimationManager = new AnimationManager();
+        gAnimationManager = VX_NEW(AnimationManager, kMemAnimation)();
     gPlayerLoopCallbacks.LegacyFixedAnimationUpdate = &LegacyAnimationUpdate;
     gPlayerLoopCallbacks.LegacyAnimationUpdate = &LegacyAnimationUpdate;
     if (gNetworkProvider == nullptr)
-        gNetworkProvider = new AnimationStateNetworkProvider();
+        gNetworkProvider = VX_NEW(AnimationStateNetworkProvider, kMemPhysics)();
     SetIAnimationStateNetworkProvider(gNetworkProvider);
 }
 
@@ -65,12 +66,12 @@ void AnimationManager::CleanupClass()
         gAnimationManager->m_Animations.clear();
         gAnimationManager->m_FixedAnimations.clear();
     }
-    delete gAnimationManager;
+    VX_DELETE(gAnimationManager, kMemAnimation);
     gAnimationManager = nullptr;
     gPlayerLoopCallbacks.LegacyFixedAnimationUpdate = nullptr;
     gPlayerLoopCallbacks.LegacyAnimationUpdate = nullptr;
     SetIAnimationStateNetworkProvider(nullptr);
-    delete gNetworkProvider;
+    VX_DELETE(gNetworkProvider, kMemPhysics);
     gNetworkProvider = nullptr;
 }
 

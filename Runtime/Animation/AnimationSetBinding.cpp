@@ -145,7 +145,7 @@ AnimationSetBindings* CreateAnimationSetBindings(const Kinetra::animation::Contr
 
     // The clips that take part: their constants and bindings.
     std::vector<const animation::ClipMuscleConstant*> constants(set->m_ClipCount, nullptr);
-    std::vector<const std::vector<GenericBinding>*> clipBindings(set->m_ClipCount, nullptr);
+    std::vector<const dynamic_array<GenericBinding>*> clipBindings(set->m_ClipCount, nullptr);
     for (uint32_t i = 0; i < set->m_ClipCount; ++i)
     {
         set->m_ClipEntries[i].m_ClipListIndex = static_cast<int32_t>(i);
@@ -156,6 +156,13 @@ AnimationSetBindings* CreateAnimationSetBindings(const Kinetra::animation::Contr
         set->m_ClipEntries[i].m_ClipConstant = constant;
         constants[i] = constant;
         clipBindings[i] = &clip->GetBindingConstant().genericBindings;
+        // A reference curve's sample picks an object of this list, by its
+        // instance id.
+        static_assert(sizeof(PPtr<::Object>) == sizeof(int32_t), "a reference is its instance id");
+        const dynamic_array<PPtr<::Object>>& objects = clip->GetBindingConstant().pptrCurveMapping;
+        set->m_ClipEntries[i].m_Bindings.m_IntegerRemap =
+            objects.empty() ? nullptr : reinterpret_cast<const int32_t*>(objects.data());
+        set->m_ClipEntries[i].m_Bindings.m_IntegerRemapCount = static_cast<uint32_t>(objects.size());
     }
 
     // The distinct bindings, and whether each transform binding holds one

@@ -46,8 +46,11 @@ static_assert(sizeof(Kinetra::statemachine::StateJumpRequest) <= sizeof(LayerJum
 uint32_t Animator::s_Destructions = 0;
 
 Animator::Animator(MemLabelId label, ObjectCreationMode mode)
-    : Super(label, mode), m_ContainedRenderers(kMemDynamicArray), m_ControllerUserNode(this),
-      m_AvatarUserNode(this)
+    : Super(label, mode),
+      m_ContainedRenderers(kMemDynamicArray),
+      m_ControllerUserNode(this),
+      m_AvatarUserNode(this),
+      m_AvatarPlayback(label)
 {
 }
 
@@ -105,7 +108,7 @@ void Animator::InitializeVisibilityCulling()
         m_Visible = true;
         return;
     }
-    if (Transform* root = GetAvatarRoot())
+    if (Transform* root = GetObjectTransform())
         RecomputeContainedRenderersRecurse(*root);
     // With renderers, their visibility events say when it is seen.
     if (m_ContainedRenderers.size() == 0)
@@ -229,6 +232,12 @@ Transform* Animator::GetAvatarRoot() const
 {
     if (Transform* found = m_AvatarRoot)
         return found;
+    Vexel::GameObject* go = GetGameObjectPtr();
+    return go != nullptr ? static_cast<Transform*>(go->QueryComponentTransform()) : nullptr;
+}
+
+Transform* Animator::GetObjectTransform() const
+{
     Vexel::GameObject* go = GetGameObjectPtr();
     return go != nullptr ? static_cast<Transform*>(go->QueryComponentTransform()) : nullptr;
 }
@@ -372,7 +381,7 @@ void Animator::ClearObject()
 
 void Animator::StoreWorldTransformInAvatar(int changeMask)
 {
-    const Transform* root = GetAvatarRoot();
+    const Transform* root = GetObjectTransform();
     if (m_DataSet.m_AvatarMemory == nullptr || root == nullptr)
         return;
     const Transform& transform = *root;
@@ -634,12 +643,12 @@ void Animator::InitializeClass()
                                               Vexel::Component::kClassID);
     AnimatorManager::InitializeClass();
     KinetraAnimation::InitializeClass();
-    Kinetra::InitializeCrc32Table();
-    Kinetra::animation::InitializeMuscleClipTables();
-    Kinetra::animation::AvatarConstant::InitializeClass();
     // The controller's and its states' former field names, registered with
     // the animator: the controller class itself may not be in the program.
     Kinetra::animation::ControllerConstant::InitializeClass();
+    Kinetra::animation::AvatarConstant::InitializeClass();
+    Kinetra::InitializeCrc32Table();
+    Kinetra::animation::InitializeMuscleClipTables();
     HumanTrait::InitializeClass();
 }
 

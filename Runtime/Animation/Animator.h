@@ -109,6 +109,9 @@ public:
     // The transform the avatar skeleton starts from, found when the data
     // set was made; else the game object's (null without one).
     Transform* GetAvatarRoot() const;
+    // The game object's own transform: where the avatar stands, what root
+    // motion moves and where the change messages start (null without one).
+    Transform* GetObjectTransform() const;
     // The transform at or below the animator's whose names best reproduce
     // the avatar skeleton; its own without an avatar or when none matches.
     Transform* SearchAvatarRoot() const;
@@ -255,7 +258,8 @@ private:
     int m_RecorderMode = 0;
     float m_PlaybackDeltaTime = 0.0f;
     float m_PlaybackTime = 0.0f;
-    AvatarPlayback m_AvatarPlayback{kMemAnimation};
+    // Under the label the animator was made with.
+    AvatarPlayback m_AvatarPlayback;
 };
 
 template <class TransferFunction>

@@ -283,13 +283,28 @@ void AnimatorOverrideController::ClearAsset()
     VexelEngine::Animation::DestroyAnimationSetBindings(bindings, m_Allocator);
 }
 
-void RegisterAnimatorControllerClasses()
+void RegisterClass_RuntimeAnimatorController()
 {
     RegisterInitializeClassCallback(RuntimeAnimatorController::kClassID, &RuntimeAnimatorController::RegisterClass,
                                     nullptr, nullptr, nullptr);
+}
+
+void RegisterClass_AnimatorController()
+{
     RegisterInitializeClassCallback(AnimatorController::kClassID, &AnimatorController::RegisterClass,
                                     &AnimatorController::InitializeClass, nullptr, &AnimatorController::CleanupClass);
+}
+
+void RegisterClass_AnimatorOverrideController()
+{
     RegisterInitializeClassCallback(AnimatorOverrideController::kClassID, &AnimatorOverrideController::RegisterClass,
                                     &AnimatorOverrideController::InitializeClass, nullptr,
                                     &AnimatorOverrideController::CleanupClass);
+}
+
+void RegisterAnimatorControllerClasses()
+{
+    RegisterClass_RuntimeAnimatorController();
+    RegisterClass_AnimatorController();
+    RegisterClass_AnimatorOverrideController();
 }

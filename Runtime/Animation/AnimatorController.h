@@ -109,6 +109,7 @@ template <class TransferFunction>
 void AnimatorController::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
+    transfer.SetVersion(2);
     transfer.Transfer(m_ControllerSize, "m_ControllerSize");
     TransferAssetConstant<Kinetra::animation::ControllerConstant>(
         transfer, m_Allocator, [this] { return EnsureController(); }, "m_Controller");
@@ -219,3 +220,6 @@ void AnimatorOverrideController::Transfer(TransferFunction& transfer)
 // The controller classes are not in the player's class list; a program
 // that plays controllers registers them with this.
 void RegisterAnimatorControllerClasses();
+void RegisterClass_RuntimeAnimatorController();
+void RegisterClass_AnimatorController();
+void RegisterClass_AnimatorOverrideController();

@@ -106,14 +106,27 @@ math::float4 ValueOf(const ::Transform& transform, uint32_t bindType)
     }
 }
 
-void WriteTransformValue(::Transform& transform, uint32_t bindType, const math::float4& v)
+// Stored directly and marked pending; rect transforms, whose layout reacts
+// to every change, are written only when the value differs.
+void WriteTransformValue(::Transform& transform, uint32_t bindType, const math::float4& v, bool compare)
 {
+    const Vector3f vector(v.x, v.y, v.z);
     switch (bindType)
     {
-        case kBindTransformPosition: transform.SetLocalPositionOnCompareWithoutNotification(Vector3f(v.x, v.y, v.z)); break;
-        case kBindTransformRotation: transform.SetLocalRotationOnCompareWithoutNotification(NormalizedRotation(v)); break;
-        case kBindTransformScale: transform.SetLocalScaleOnCompareWithoutNotification(Vector3f(v.x, v.y, v.z)); break;
-        default: break;
+    case kBindTransformPosition:
+        compare ? transform.SetLocalPositionOnCompareWithoutNotification(vector)
+                : transform.SetLocalPositionWithoutNotification(vector);
+        break;
+    case kBindTransformRotation:
+        compare ? transform.SetLocalRotationOnCompareWithoutNotification(NormalizedRotation(v))
+                : transform.SetLocalRotationWithoutNotification(NormalizedRotation(v));
+        break;
+    case kBindTransformScale:
+        compare ? transform.SetLocalScaleOnCompareWithoutNotification(vector)
+                : transform.SetLocalScaleWithoutNotification(vector);
+        break;
+    default:
+        break;
     }
 }
 
@@ -700,7 +713,8 @@ void SetGenericTransformPropertyValues(const AnimatorGenericBindingConstant& bin
             continue;
         const Kinetra::BlobArray<math::float4>* part = TransformValues(readable, bindType);
         if (rank < part->count)
-            WriteTransformValue(*static_cast<::Transform*>(bound.targetObject), bindType, (*part)[rank]);
+            WriteTransformValue(*static_cast<::Transform*>(bound.targetObject), bindType, (*part)[rank],
+                                bindings.hasRectTransform);
     }
 }
 
@@ -714,8 +728,8 @@ void SetHumanTransformPropertyValues(const AvatarBindingConstant& constant,
         ::Transform* bone = constant.skeletonBindings[i];
         if (bone == nullptr)
             continue;
-        WriteTransformValue(*bone, kBindTransformPosition, x[i].t);
-        WriteTransformValue(*bone, kBindTransformRotation, x[i].q);
+        WriteTransformValue(*bone, kBindTransformPosition, x[i].t, false);
+        WriteTransformValue(*bone, kBindTransformRotation, x[i].q, false);
     }
 }
 
@@ -753,7 +767,7 @@ void SetGenericRootTransformPropertyValues(const AnimatorGenericBindingConstant&
     {
         const Kinetra::BlobArray<math::float4>* array = TransformValues(readable, part.second);
         if (part.first >= 0 && static_cast<uint32_t>(part.first) < array->count)
-            WriteTransformValue(root, part.second, (*array)[part.first]);
+            WriteTransformValue(root, part.second, (*array)[part.first], bindings.hasRectTransform);
     }
     root.SendTransformChangedToModifiedTransforms();
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "Runtime/Allocator/MemoryMacros.h"
 
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -79,7 +80,7 @@ AnimatorManager::AnimatorManager() : m_Animators(kMemDynamicArray), m_FixedAnima
 void AnimatorManager::InitializeClass()
 {
     if (gAnimatorManager == nullptr)
-        gAnimatorManager = new AnimatorManager();
+        gAnimatorManager = VX_NEW_ALIGNED(AnimatorManager, kMemAnimation, 16)();
     gPlayerLoopCallbacks.AnimatorFixedUpdateRetargetIKWrite = &ForwardFixedUpdateRetargetIKWrite;
     gPlayerLoopCallbacks.AnimatorUpdateRetargetIKWrite = &ForwardUpdateRetargetIKWrite;
     gPlayerLoopCallbacks.AnimatorUpdateFKMove = &ForwardUpdateFKMove;
@@ -99,7 +100,7 @@ void AnimatorManager::CleanupClass()
         for (Animator* animator : gAnimatorManager->m_FixedAnimators)
             animator->m_FixedUpdateListIndex = -1;
     }
-    delete gAnimatorManager;
+    VX_DELETE(gAnimatorManager, kMemAnimation);
     gAnimatorManager = nullptr;
 }
 
@@ -329,7 +330,7 @@ void Animator::UpdateAvatars(Animator* const* animators, int count, float deltaT
                 continue;
             const KinetraDataSet& d = animator.m_DataSet;
             if (animator.m_HasTransformHierarchy)
-                VexelEngine::Animation::SetTransformPropertyApplyMainThread(*animator.GetAvatarRoot(),
+                VexelEngine::Animation::SetTransformPropertyApplyMainThread(*animator.GetObjectTransform(),
                                                                             d.m_GenericBindings, d.m_AvatarBindings);
             else if (d.m_AvatarConstant != nullptr && d.m_AvatarMemory->m_SkeletonPoseOutputReady &&
                      d.m_AvatarOutput->m_SkeletonPoseOutput != nullptr && d.m_AvatarBindings != nullptr)
@@ -464,7 +465,7 @@ bool Animator::SupportsOnAnimatorMove()
 
 void Animator::ApplyOnAnimatorMove()
 {
-    Transform* root = GetAvatarRoot();
+    Transform* root = GetObjectTransform();
     if (root == nullptr)
         return;
     if (SupportsOnAnimatorMove())
@@ -472,14 +473,14 @@ void Animator::ApplyOnAnimatorMove()
         const int self = GetInstanceID();
         MessageData data;
         GetGameObject().SendMessageAny(kAnimatorMove, data);
-        if (Object::IDToPointerNoThreadCheck(self) != this || (root = GetAvatarRoot()) == nullptr)
+        if (Object::IDToPointerNoThreadCheck(self) != this || (root = GetObjectTransform()) == nullptr)
             return;
     }
     else if (m_ApplyRootMotion && HasRootMotion())
     {
         const int self = GetInstanceID();
         ApplyBuiltinRootMotion();
-        if (Object::IDToPointerNoThreadCheck(self) != this || (root = GetAvatarRoot()) == nullptr)
+        if (Object::IDToPointerNoThreadCheck(self) != this || (root = GetObjectTransform()) == nullptr)
             return;
     }
     else if (HasControllerData() && VexelEngine::Animation::HasGenericRootTransformPropertyValues(*m_DataSet.m_GenericBindings))
@@ -515,7 +516,7 @@ void Animator::ApplyBuiltinRootMotion()
     GetGameObject().SendMessageAny(kAnimatorMoveBuiltin, data);
     if (motion.didApply || Object::IDToPointerNoThreadCheck(self) != this)
         return;
-    if (Transform* root = GetAvatarRoot())
+    if (Transform* root = GetObjectTransform())
         root->SetPositionAndRotationSafe(Vector3f(position.x, position.y, position.z), motion.targetRotation);
 }
 
@@ -562,7 +563,7 @@ void Animator::AvatarWriteStep()
     if (avatar->IsHuman() && pose != nullptr && m_DataSet.m_AvatarBindings != nullptr)
         VexelEngine::Animation::SetHumanTransformPropertyValues(*m_DataSet.m_AvatarBindings, *pose);
     VexelEngine::Animation::SetGenericTransformPropertyValues(*m_DataSet.m_GenericBindings, *OutputValues(m_DataSet),
-                                                              GetAvatarRoot());
+                                                              GetObjectTransform());
 }
 
 // No skeleton transform to write: the values become the skeleton pose in

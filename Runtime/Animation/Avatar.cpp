@@ -35,10 +35,15 @@ Kinetra::animation::AvatarConstant* Avatar::EnsureAvatar()
 {
     if (m_Avatar != nullptr)
         return m_Avatar;
-    if (m_AvatarSize <= kLargestReservedAvatar)
-        m_Allocator.Reserve(m_AvatarSize);
+    ReserveAvatarSize();
     m_Avatar = m_Allocator.Construct<Kinetra::animation::AvatarConstant>(16);
     return m_Avatar;
+}
+
+void Avatar::ReserveAvatarSize()
+{
+    if (m_AvatarSize <= kLargestReservedAvatar)
+        m_Allocator.Reserve(m_AvatarSize);
 }
 
 void Avatar::AwakeFromLoad(AwakeFromLoadMode) { m_Users.SendMessage(kDidModifyAvatar); }

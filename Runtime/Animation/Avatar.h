@@ -56,6 +56,8 @@ public:
 
 private:
     Kinetra::animation::AvatarConstant* EnsureAvatar();
+    // The stored size as the constant's first block, before it is made.
+    void ReserveAvatarSize();
     void DropDamagedContent(const char* damage);
 
     Kinetra::memory::ChainedAllocator m_Allocator;
@@ -73,6 +75,11 @@ void Avatar::Transfer(TransferFunction& transfer)
     if constexpr (std::is_same_v<TransferFunction, RemapPPtrTransfer>)
         return;
     transfer.Transfer(m_AvatarSize, "m_AvatarSize");
+    // Described from an empty constant; the stored size is reserved first
+    // as a read would.
+    if constexpr (std::is_same_v<TransferFunction, ProxyTransfer>)
+        if (m_Avatar == nullptr && m_Allocator.GetBlockCount() == 0)
+            ReserveAvatarSize();
     TransferAssetConstant<Kinetra::animation::AvatarConstant>(
         transfer, m_Allocator, [this] { return EnsureAvatar(); }, "m_Avatar");
     transfer.Transfer(m_TOS, "m_TOS");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 
 class Transform;
@@ -79,6 +80,9 @@ struct BoundCurve
     // Chosen by the handler's BindValue.
     uint32_t boundValue = 0;
     class IAnimationBinding* customBinding = nullptr;
+    // For an object-reference field of a script: how the field holds its
+    // object.
+    const vx::TypeInfo* fieldType = nullptr;
 };
 
 class IAnimationBinding
@@ -99,11 +103,18 @@ public:
 class GenericAnimationBindingCache
 {
 public:
-    // One handler per class id and binding type; a second registration of
-    // the pair replaces the first. The cache does not own the handler.
+    enum
+    {
+        kCustomTypeCount = 25,
+    };
+    // Records the pair and makes the handler the one of its binding type
+    // (custom type, 1 to 24); the cache does not own the handler.
     void RegisterIAnimationBinding(int classID, int bindingType, IAnimationBinding* binding);
+    // Forgets the pair; its binding type then has no handler.
     void UnregisterIAnimationBinding(int classID, int bindingType);
-    // The handler of the pair, null for none.
+    // The handler of a binding type, null for none.
+    IAnimationBinding* GetIAnimationBinding(int bindingType) const;
+    // The handler of the pair, null when the pair was not registered.
     IAnimationBinding* FindIAnimationBinding(int classID, int bindingType) const;
 
 private:
@@ -111,9 +122,9 @@ private:
     {
         int classID;
         int bindingType;
-        IAnimationBinding* binding;
     };
     std::vector<Entry> m_Entries;
+    IAnimationBinding* m_Handlers[kCustomTypeCount] = {};
 };
 
 GenericAnimationBindingCache& GetGenericAnimationBindingCache();

@@ -8,14 +8,16 @@
 #include <algorithm>
 #include <map>
 
+#include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Callbacks.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Kinetra/generic/crc32.h"
-#include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Runtime/Scripting/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingBackendApi.h"
+#include "Runtime/Scripting/ScriptingObjectUtility.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Utilities/InitializeAndCleanup.h"
 
@@ -38,6 +40,10 @@ struct CachedBinding
     uint32_t propertyHash;
     int32_t offset;
     int32_t bindType;
+    // The engine class an object-reference field holds, else −1.
+    int32_t classID;
+    // How an object-reference field of a script is read and written.
+    const vx::TypeInfo* fieldType;
 };
 
 // Per class, its animatable fields sorted by the hash of their path;
@@ -68,23 +74,34 @@ struct ScriptInstanceFields
     size_t instanceSize;
 };
 
-// Where a top-level field of the script lives in the instance, as a
-// distance from it; −1 for none. Found through the script class, not the
-// tree: only the script's own top-level fields count.
-int32_t ScriptFieldDistance(const ScriptInstanceFields& script, const std::string& name)
+// The distance of an address from the script instance; −1 when it lies
+// outside it.
+int32_t InstanceDistance(const ScriptInstanceFields& script, const void* address)
+{
+    const uintptr_t distance = reinterpret_cast<uintptr_t>(address) - reinterpret_cast<uintptr_t>(script.instance);
+    return address != nullptr && distance < script.instanceSize ? static_cast<int32_t>(distance) : -1;
+}
+
+// A top-level field of the script that holds an engine object (not a
+// script component): bound as an object reference of that class.
+void CollectReferenceField(const ScriptInstanceFields& script, const std::string& name, uint32_t hash,
+                           std::vector<CachedBinding>& out)
 {
     ScriptingFieldPtr field = scripting_class_get_field_from_name(script.klass, name.c_str());
-    if (field == nullptr || field->IsStatic() || field->address == nullptr)
-        return -1;
-    const uintptr_t distance = reinterpret_cast<uintptr_t>(field->address(script.instance)) -
-                               reinterpret_cast<uintptr_t>(script.instance);
-    return distance < script.instanceSize ? static_cast<int32_t>(distance) : -1;
+    if (field == nullptr || field->IsStatic() || field->address == nullptr || field->type.kind != vx::kTypeClass ||
+        field->type.storeObject == nullptr || field->type.heldObject == nullptr)
+        return;
+    const int classID = Scripting::GetClassIDFromScriptingClass(&field->type.Class());
+    if (classID == 0 || classID == -1 || classID == 114)
+        return;
+    const int32_t distance = InstanceDistance(script, field->address(script.instance));
+    if (distance != -1)
+        out.push_back({hash, distance, kBindObjectReference, classID, &field->type});
 }
 
 // The hash continues the parent's path with "." and the field's name.
-// With a script instance, only the script's own top-level fields count,
-// at their distance from it: a script component's own fields are not the
-// script's.
+// With a script instance, only fields inside the instance count, at their
+// distance from it: a script component's own fields are not the script's.
 void CollectFieldBindings(const TypeTree& node, uint32_t parentState, bool topLevel,
                           const ScriptInstanceFields* script, std::vector<CachedBinding>& out)
 {
@@ -93,13 +110,18 @@ void CollectFieldBindings(const TypeTree& node, uint32_t parentState, bool topLe
         state = AppendHashState(state, ".", 1);
     state = AppendHashState(state, node.m_Name.data(), node.m_Name.size());
     const int type = TypeTreeBindType(node);
-    if (type != kUnboundCurve && script == nullptr && node.m_ByteOffset != -1)
-        out.push_back({~state, node.m_ByteOffset, type});
-    if (type != kUnboundCurve && script != nullptr && topLevel)
+    if (script == nullptr)
     {
-        const int32_t distance = ScriptFieldDistance(*script, node.m_Name);
+        if (type != kUnboundCurve && node.m_ByteOffset != -1)
+            out.push_back({~state, node.m_ByteOffset, type, -1, nullptr});
+    }
+    else
+    {
+        const int32_t distance = type != kUnboundCurve ? InstanceDistance(*script, node.m_DirectPtr) : -1;
         if (distance != -1)
-            out.push_back({~state, distance, type});
+            out.push_back({~state, distance, type, -1, nullptr});
+        else if (topLevel)
+            CollectReferenceField(*script, node.m_Name, ~state, out);
     }
     for (const TypeTree& child : node.m_Children)
         CollectFieldBindings(child, state, false, script, out);
@@ -175,20 +197,35 @@ int BindCurve(const std::vector<CachedBinding>& table, const GenericBinding& bin
     bound.targetPtr = base + found->offset;
     bound.targetType = found->bindType;
     bound.targetObject = &target;
+    bound.fieldType = found->fieldType;
     if (!binding.isPPtrCurve && found->bindType == kBindBool)
         return kBindBoolValue;
     if (!binding.isPPtrCurve && found->bindType == kBindFloat)
         return kBindFloatValue;
+    if (binding.isPPtrCurve && found->bindType == kBindObjectReference)
+        return found->classID;
     bound = BoundCurve();
     return kUnbound;
 }
 
+// The script component running the binding's script, when the binding's
+// script is one.
+::MonoBehaviour* ScriptComponentOf(const GenericBinding& binding, Vexel::GameObject& go)
+{
+    ::Object* script = ::Object::IDToPointerNoThreadCheck(binding.script);
+    if (script == nullptr || !script->IsDerivedFrom(115))
+        return nullptr;
+    return dynamic_cast<::MonoBehaviour*>(GetComponentWithScript(go, 114, binding.script));
+}
+
 int BindCustom(const GenericBinding& binding, ::Transform& target, BoundCurve& bound)
 {
-    IAnimationBinding* handler =
-        GetGenericAnimationBindingCache().FindIAnimationBinding(binding.classID, binding.customType);
+    IAnimationBinding* handler = GetGenericAnimationBindingCache().GetIAnimationBinding(binding.customType);
     Vexel::GameObject* go = target.GetGameObjectPtr();
-    ::Object* component = go != nullptr ? go->QueryComponentImplementation(binding.classID) : nullptr;
+    ::Object* component = nullptr;
+    if (go != nullptr)
+        component = binding.classID == 114 ? ScriptComponentOf(binding, *go)
+                                           : go->QueryComponentImplementation(binding.classID);
     if (handler == nullptr || component == nullptr)
         return kUnbound;
     BoundCurve candidate = bound;
@@ -207,11 +244,8 @@ int BindCustom(const GenericBinding& binding, ::Transform& target, BoundCurve& b
 int BindScript(const GenericBinding& binding, ::Transform& target, BoundCurve& bound)
 {
     bound.targetType = kUnboundCurve;
-    ::Object* script = ::Object::IDToPointerNoThreadCheck(binding.script);
     Vexel::GameObject* go = target.GetGameObjectPtr();
-    if (script == nullptr || !script->IsDerivedFrom(115) || go == nullptr)
-        return kUnbound;
-    ::MonoBehaviour* behaviour = dynamic_cast<::MonoBehaviour*>(GetComponentWithScript(*go, 114, binding.script));
+    ::MonoBehaviour* behaviour = go != nullptr ? ScriptComponentOf(binding, *go) : nullptr;
     // The component keeps its instance: the bound address lives as long
     // as the component, whose destruction clears the bound curve.
     const ScriptingObjectPtr instance = behaviour != nullptr ? behaviour->GetInstance() : ScriptingObjectPtr();
@@ -255,6 +289,8 @@ int BindPPtrGeneric(const GenericBinding& binding, ::Transform& target, BoundCur
 {
     if (binding.customType != 0)
         return BindCustom(binding, target, bound);
+    if (binding.classID == 114)
+        return BindScript(binding, target, bound);
     return kUnbound;
 }
 
@@ -302,6 +338,15 @@ float GetBoundCurveFloatValue(const BoundCurve& bound)
 
 bool SetBoundCurveIntValue(const BoundCurve& bound, int instanceID)
 {
+    if (bound.targetType == kBindObjectReference)
+    {
+        if (bound.fieldType == nullptr)
+            return false;
+        ScriptingObjectPtr wrapper = Scripting::GetScriptingWrapperForInstanceID(instanceID);
+        const vx::ScriptObject* old = bound.fieldType->heldObject(bound.targetPtr);
+        bound.fieldType->storeObject(bound.targetPtr, wrapper.Get());
+        return bound.fieldType->heldObject(bound.targetPtr) != old;
+    }
     if (bound.targetType != kUnboundCurve && bound.customBinding != nullptr)
         bound.customBinding->SetPPtrValue(bound, instanceID);
     return false;
@@ -309,6 +354,13 @@ bool SetBoundCurveIntValue(const BoundCurve& bound, int instanceID)
 
 int GetBoundCurveIntValue(const BoundCurve& bound)
 {
+    if (bound.targetType == kBindObjectReference)
+    {
+        if (bound.fieldType == nullptr)
+            return 0;
+        vx::ScriptObject* held = bound.fieldType->heldObject(bound.targetPtr);
+        return Scripting::GetInstanceIDFromScriptingWrapper(ScriptingObjectPtr(held));
+    }
     return bound.targetType != kUnboundCurve && bound.customBinding != nullptr ? bound.customBinding->GetPPtrValue(bound)
                                                                                 : 0;
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorGenericBindings.h"
+#include "Runtime/Animation/Avatar.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform.h"
@@ -91,12 +92,15 @@ bool KinetraAnimation::PathHashesToIndices(Vexel::Component& component, const ui
     // The renderer then skins from its bone transforms.
     if (animator.GetHasTransformHierarchy())
         return false;
-    // No avatar asset resolves in this engine, so none names the skeleton.
-    return AvatarSkeletonPathHashesToIndices(animator.GetAvatarConstant(), "", pathHashes, count, outIndices);
+    const Kinetra::animation::AvatarConstant* constant = animator.GetAvatarConstant();
+    const Avatar* avatar = animator.GetAvatar();
+    return AvatarSkeletonPathHashesToIndices(constant, avatar != nullptr ? avatar->GetName() : "", pathHashes, count,
+                                             outIndices, avatar);
 }
 
 bool AvatarSkeletonPathHashesToIndices(const Kinetra::animation::AvatarConstant* constant, const char* avatarName,
-                                       const uint32_t* pathHashes, int count, uint16_t* outIndices)
+                                       const uint32_t* pathHashes, int count, uint16_t* outIndices,
+                                       const Object* avatar)
 {
     if (constant == nullptr || constant->m_AvatarSkeleton.IsNull())
         return false;
@@ -107,10 +111,11 @@ bool AvatarSkeletonPathHashesToIndices(const Kinetra::animation::AvatarConstant*
         outIndices[i] = static_cast<uint16_t>(node);
         if (node == -1)
         {
-            ErrorString(Format("The input bones do not match the skeleton of the Avatar(%s).\nPlease check if the "
-                               "Avatar is generated in optimized mode, or if the Avatar is valid for the attached "
-                               "SkinnedMeshRenderer.",
-                               avatarName));
+            ErrorStringObject(Format("The input bones do not match the skeleton of the Avatar(%s).\nPlease check if "
+                                     "the Avatar is generated in optimized mode, or if the Avatar is valid for the "
+                                     "attached SkinnedMeshRenderer.",
+                                     avatarName),
+                              avatar);
             return false;
         }
     }
@@ -177,7 +182,11 @@ bool CalculateWordSpaceMatrices(Animator& animator, const uint16_t* indices, Mat
         return true;
     }
     const Kinetra::animation::AvatarConstant* constant = animator.GetAvatarConstant();
-    const Transform* root = animator.GetAvatarRoot();
+    // On an inactive object no data set is made: the avatar's own constant.
+    if (constant == nullptr)
+        if (const Avatar* avatar = animator.GetAvatar())
+            constant = avatar->GetAsset();
+    const Transform* root = animator.GetObjectTransform();
     if (constant == nullptr || root == nullptr)
         return false;
     return CalculateDefaultPoseWorldMatrices(*constant, *root, indices, output, count);

@@ -41,6 +41,7 @@ public:
 
     // Blocks handed out and not yet freed, and handed out ever.
     int GetLiveBlockCount() const { return m_Live.load(std::memory_order_relaxed); }
+    MemLabelId GetLabel() const { return m_Label; }
     long GetAllocationCount() const { return m_Allocations.load(std::memory_order_relaxed); }
 
 private:
@@ -76,9 +77,11 @@ bool CalculateWordSpaceMatrices(Animator& animator, const uint16_t* indices, Mat
 
 // The pieces of the above over an avatar constant. Node of each path hash
 // of the avatar skeleton: stops at the first that is missing (0xFFFF),
-// logs the error naming the avatar and answers false.
+// logs the error naming the avatar (its context, when given) and answers
+// false.
 bool AvatarSkeletonPathHashesToIndices(const Kinetra::animation::AvatarConstant* constant, const char* avatarName,
-                                       const uint32_t* pathHashes, int count, uint16_t* outIndices);
+                                       const uint32_t* pathHashes, int count, uint16_t* outIndices,
+                                       const Object* avatar = nullptr);
 // The default pose with node 0 at root, in global space, as matrices.
 bool CalculateDefaultPoseWorldMatrices(const Kinetra::animation::AvatarConstant& constant, const Transform& root,
                                        const uint16_t* indices, Matrix4x4f* output, int count);

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Renderer.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Misc/DestructionHold.h"
 
@@ -199,6 +200,10 @@ void RenderManager::RenderCameras()
 
 void RenderManager::UpdateAllRenderers()
 {
+    // The frame's particle jobs may still be writing the systems these
+    // renderers draw: a camera rendered on demand from a late update comes
+    // here while they run.
+    ParticleSystem::SyncJobs();
     Renderer::UpdateAllRenderersInternal();
 }
 

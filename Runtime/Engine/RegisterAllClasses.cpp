@@ -33,7 +33,9 @@ void RegisterAllClasses()
     // The audio module's other classes (the filters, the reverb zone, the
     // camera texture) are not used: scene data cannot create them.
     RegisterAudioUsedClasses();
-    RegisterAnimationClasses();
+    // The animator's controllers and avatars are not used: scene data
+    // cannot create them, and every animator stays without a controller.
+    RegisterAnimationUsedClasses();
     RegisterDynamicsBuildClasses();
     RegisterPhysics2DBuildClasses();
     RegisterTerrainClasses();

@@ -444,7 +444,9 @@ MaterialPropertyBlock& Renderer::GetPropertyBlockRememberToUpdateHash()
 bool CalculateLocalAABB(GameObject& gameObject, AABB& out)
 {
     Renderer* renderer = static_cast<Renderer*>(gameObject.QueryComponentImplementation(Renderer::kClassID));
-    if (renderer != nullptr && renderer->IsActive() && renderer->GetEnabled())
+    // A renderer switched off still knows its bounds: only its game object's
+    // activity counts.
+    if (renderer != nullptr && renderer->IsActive() && renderer->GetActiveFlag())
     {
         if (renderer->IsTransformDirty() || renderer->IsBoundsDirty())
             renderer->GetWorldAABB();

@@ -92,6 +92,8 @@ public:
     // --- scene membership and the update list ---
     void SetEnabled(bool enabled);
     bool GetEnabled() const { return m_Enabled; }
+    // The hierarchy's activity as last told through SetVisible.
+    bool GetActiveFlag() const { return m_Active; }
     void SetVisible(bool visible);
     bool ShouldBeInScene() const;
     int GetSceneHandle() const { return m_SceneHandle; }

@@ -271,6 +271,7 @@ void InitializeRendererAnimationBindingInterface()
         gMaterialBinding = new RendererMaterialAnimationBinding();
     GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
     cache.RegisterIAnimationBinding(Renderer::kClassID, kBindRendererMaterialSlot, gRendererBinding);
+    cache.RegisterIAnimationBinding(Renderer::kClassID, kBindRendererMaterialProperty, gMaterialBinding);
 }
 
 void CleanupRendererAnimationBindingInterface()

@@ -407,6 +407,9 @@ public:
     int GetFramebufferDepthFormat() const { return m_FramebufferDepthFormat; }
     RenderTexture* GetActiveRenderTexture() const { return m_ActiveRenderTexture; }
     void SetActiveRenderTexture(RenderTexture* texture) { m_ActiveRenderTexture = texture; }
+    // How many grabs render textures have asked of the device.
+    int GetGrabCount() const { return m_GrabCount; }
+    void IncrementGrabCount() { ++m_GrabCount; }
     bool IsThreadable() const { return m_IsThreadable; }
     // Whether state calls are recorded into a display list.
     bool IsRecording() const { return m_IsRecording; }
@@ -443,6 +446,7 @@ protected:
     bool m_IsRecording = false;
     bool m_IsThreadable = false;
     RenderTexture* m_ActiveRenderTexture = nullptr;
+    int m_GrabCount = 0;
     const BuiltinShaderParamIndices* m_BuiltinParamIndices[kShaderTypeCount];
     BuiltinShaderParamIndices m_DefaultBuiltinParamIndices;
     dynamic_array<MaterialPropertyBlock::Property> m_MaterialProperties;

@@ -3,6 +3,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "External/facetry/Library/Facetry.h"
 #include "External/facetry/Library/FastPropertyName.h"
@@ -549,7 +550,9 @@ void RenderTexture::GrabPixels(int x, int y, int width, int height)
     }
     width = std::min(width, m_Width);
     height = std::min(height, m_Height);
-    GetGfxDevice().GrabIntoRenderTexture(target, m_DepthHandle, x, y, width, height);
+    GfxDevice& device = GetGfxDevice();
+    device.GrabIntoRenderTexture(target, m_DepthHandle, x, y, width, height);
+    device.IncrementGrabCount();
 }
 
 // --- activation ---
@@ -619,8 +622,9 @@ bool RenderTexture::SetActive(int count, RenderSurfaceHandle* colorSurfaces, Ren
     if (colorSurfaces[0] == previousColor && depthSurface == previousDepth && renderTextureSurface)
         return false;
     device.SetActiveRenderTexture(texture);
-    // OpenGL ES has its texture origin at the bottom: no inversion.
-    device.SetInvertProjectionMatrix(false);
+    // A device whose textures start at the top row (Metal) renders into
+    // textures upside down; OpenGL ES textures start at the bottom.
+    device.SetInvertProjectionMatrix(renderTextureSurface && !device.UsesOpenGLTextureCoords());
     if ((flags & kFlagDontSetViewport) == 0)
     {
         if (renderTextureSurface)
@@ -662,9 +666,13 @@ void RenderTexture::UpdateTexelSize()
         SetTexelSize(1.0f / static_cast<float>(m_Width), 1.0f / static_cast<float>(m_Height));
 }
 
-void RenderTexture::CorrectVerticalTexelSize(bool)
+void RenderTexture::CorrectVerticalTexelSize(bool shouldBePositive)
 {
-    // Every device here has its texture origin at the bottom.
+    // Only textures addressed from the top row are read upside down.
+    if (!IsGfxDevice() || GetGfxDevice().UsesOpenGLTextureCoords())
+        return;
+    const float size = std::fabs(GetTexelSizeY());
+    SetTexelSize(GetTexelSizeX(), shouldBePositive || size == 0.0f ? size : -size);
 }
 
 void RenderTexture::SetGlobalProperty(const char* propertyName)

@@ -199,10 +199,16 @@ void SpriteRenderData::Transfer(TransferFunction& transfer)
     {
         dynamic_array<ResourceSpriteVertex> stored(kMemTempAlloc);
         transfer.Transfer(stored, "vertices");
+        // The image holds whole vertices: positions and the texture
+        // coordinates that sprites without the transform bit keep.
         vertices.resize(stored.size());
         for (size_t i = 0; i < stored.size(); ++i)
+        {
             for (int c = 0; c < 3; ++c)
                 vertices[i].pos[c] = stored[i].pos[c];
+            vertices[i].uv[0] = stored[i].uv[0];
+            vertices[i].uv[1] = stored[i].uv[1];
+        }
     }
     else
     {

@@ -203,6 +203,17 @@ int Texture2D::CountDataMipmaps() const
     return m_MipMap ? CalculateMipMapCount3D(m_Width, m_Height, 1) : 1;
 }
 
+bool Texture2D::BadMipLevel(int level) const
+{
+    // The device's chain may be one level longer than the data's (a side
+    // raised to the next power of two); that level is the one pixel of
+    // slack behind the data. Compressed data has no slack, so it answers
+    // only for its own levels.
+    const int levels = IsCompressedTextureFormat(m_TextureFormat) ? CountDataMipmaps()
+                                                                  : std::min(CountMipmaps(), CountDataMipmaps() + 1);
+    return level < 0 || level >= levels;
+}
+
 uint8_t* Texture2D::GetRawImageData(int image)
 {
     return m_ImageData == nullptr ? nullptr : m_ImageData + static_cast<size_t>(image) * m_CompleteImageSize;
@@ -461,13 +472,16 @@ bool Texture2D::BuildRepresentations(TextureRepresentation& main, TextureReprese
     }
     const bool compressed = IsCompressedTextureFormat(m_TextureFormat);
     const int mipCount = CountMipmaps();
-    const auto allocate = [&](TextureFormat format) {
+    // Each copy holds the device's levels: a decoded copy of a side that is
+    // not a power of two may have a shorter chain of its own than the
+    // device size has.
+    const auto allocate = [&](TextureFormat format, int width, int height) {
         TextureRepresentation representation;
-        representation.width = m_GLWidth;
-        representation.height = m_GLHeight;
+        representation.width = width;
+        representation.height = height;
         representation.format = format;
-        representation.imageSize = m_MipMap ? CalculateImageMipMapSize(m_GLWidth, m_GLHeight, format)
-                                            : CalculateImageSize(m_GLWidth, m_GLHeight, format);
+        representation.imageSize = m_MipMap ? CalculateMipMapOffset(width, height, format, mipCount)
+                                            : CalculateImageSize(width, height, format);
         // Zeroed: a level that cannot be extracted uploads as black, never
         // as whatever the heap held.
         const size_t bytes = static_cast<size_t>(representation.imageSize) * m_ImageCount;
@@ -481,10 +495,15 @@ bool Texture2D::BuildRepresentations(TextureRepresentation& main, TextureReprese
                CalculateMipMapOffset(representation.width, representation.height, representation.format, level);
     };
     const bool padOnly = m_UsageMode == 6;
-    TextureRepresentation padded = allocate(m_TextureFormat);
+    TextureRepresentation padded = allocate(m_TextureFormat, m_GLWidth, m_GLHeight);
     TextureRepresentation scaled;
-    if (!padOnly)
-        scaled = allocate(compressed ? kTexFormatRGBA32 : m_TextureFormat);
+    // Compressed data is resampled into RGBA32, at the sizes the device
+    // allows for that format rather than for the blocks.
+    if (!padOnly && compressed)
+        scaled = allocate(kTexFormatRGBA32, GetNextAllowedTextureSize(m_Width, m_MipMap, kTexFormatRGBA32),
+                          GetNextAllowedTextureSize(m_Height, m_MipMap, kTexFormatRGBA32));
+    else if (!padOnly)
+        scaled = allocate(m_TextureFormat, m_GLWidth, m_GLHeight);
     if (padded.data == nullptr || (!padOnly && scaled.data == nullptr))
     {
         FreeRepresentation(padded);
@@ -494,13 +513,14 @@ bool Texture2D::BuildRepresentations(TextureRepresentation& main, TextureReprese
     for (int image = 0; image < m_ImageCount; ++image)
         for (int level = 0; level < mipCount; ++level)
         {
-            const int width = std::max(1, m_GLWidth >> level), height = std::max(1, m_GLHeight >> level);
             if (!padOnly)
             {
+                const int width = std::max(1, scaled.width >> level), height = std::max(1, scaled.height >> level);
                 ImageReference view(width, height, GetRowBytesFromWidthAndFormat(width, scaled.format), scaled.format,
                                     scaled.data + levelOffset(scaled, image, level));
                 ExtractImageInternal(view, true, image);
             }
+            const int width = std::max(1, m_GLWidth >> level), height = std::max(1, m_GLHeight >> level);
             if (compressed)
                 ExtractCompressedImageInternal(padded.data + levelOffset(padded, image, level), width, height, image);
             else
@@ -634,7 +654,7 @@ bool Texture2D::CheckHasPixelData() const
 bool Texture2D::GetWriteImageReference(ImageReference* image, int imageIndex, int mipLevel)
 {
     if (m_ImageData == nullptr || IsCompressedTextureFormat(m_TextureFormat) || BadImageIndex(imageIndex) ||
-        mipLevel < 0 || mipLevel >= CountDataMipmaps())
+        BadMipLevel(mipLevel))
         return false;
     *image = LevelView(imageIndex, mipLevel);
     return image->IsValid();
@@ -666,7 +686,7 @@ void Texture2D::SetPixels(int x, int y, int width, int height, int arraySize, co
         return;
     if (!CheckHasPixelData())
         return;
-    if (mipLevel < 0 || mipLevel >= CountDataMipmaps())
+    if (BadMipLevel(mipLevel))
     {
         ErrorString("Invalid mip level");
         return;
@@ -687,7 +707,7 @@ bool Texture2D::GetPixels(int x, int y, int width, int height, int mipLevel, Col
         return true;
     if (!CheckHasPixelData())
         return false;
-    if (mipLevel < 0 || mipLevel >= CountDataMipmaps())
+    if (BadMipLevel(mipLevel))
     {
         ErrorString("Invalid mip level");
         return false;
@@ -719,7 +739,7 @@ ColorRGBAf Texture2D::GetPixelBilinear(int image, float u, float v) const
 
 bool Texture2D::GetPixels32(int mipLevel, ColorRGBA32* out) const
 {
-    if (m_ImageData == nullptr || out == nullptr || m_ImageCount < 1 || mipLevel < 0 || mipLevel >= CountDataMipmaps())
+    if (m_ImageData == nullptr || out == nullptr || m_ImageCount < 1 || BadMipLevel(mipLevel))
         return false;
     const int width = std::max(1, m_Width >> mipLevel), height = std::max(1, m_Height >> mipLevel);
     const uint8_t* data = GetRawImageData(0) + CalculateMipMapOffset(m_Width, m_Height, m_TextureFormat, mipLevel);

@@ -180,6 +180,8 @@ private:
     bool ExtractCompressedImageInternal(uint8_t* destination, int width, int height, int image) const;
     ImageReference LevelView(int image, int level) const;
     bool BadImageIndex(int image) const { return image < 0 || image >= m_ImageCount; }
+    // Levels 0 to CountMipmaps - 1 of the memory copy are addressable.
+    bool BadMipLevel(int level) const;
     void RemoveFromPendingUploads();
 
     static bool s_ScreenReadAllowed;

@@ -1128,6 +1128,30 @@ void Transform::SetWorldRotationAndScaleWithoutNotification(const Matrix3x3f& wo
     RecalculateTransformType();
 }
 
+void Transform::SetLocalPositionWithoutNotification(const Vector3f& position)
+{
+    m_LocalPosition = position;
+    m_PendingChanges |= kPositionChanged;
+    LoseQuietAbove();
+}
+
+void Transform::SetLocalRotationWithoutNotification(const Quaternionf& rotation)
+{
+    m_LocalRotation = rotation;
+    m_PendingChanges |= kRotationChanged;
+    if (m_CachedWorldType & kNonUniformScaleTransform)
+        m_PendingChanges |= kScaleChanged;
+    LoseQuietAbove();
+}
+
+void Transform::SetLocalScaleWithoutNotification(const Vector3f& scale)
+{
+    m_LocalScale = scale;
+    RecalculateTransformType();
+    m_PendingChanges |= kScaleChanged;
+    LoseQuietAbove();
+}
+
 void Transform::SetLocalPositionOnCompareWithoutNotification(const Vector3f& position)
 {
     if (SqrMagnitude(position - m_LocalPosition) < kCompareEpsilon * kCompareEpsilon)

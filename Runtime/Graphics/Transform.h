@@ -155,6 +155,11 @@ public:
     void SetRotationWithoutNotification(const Quaternionf& rotation);
     void SetPositionAndRotationSafeWithoutNotification(const Vector3f& position, const Quaternionf& rotation);
     void SetWorldRotationAndScaleWithoutNotification(const Matrix3x3f& worldRotationAndScale);
+    // Store the local value and mark it pending for the next message pass
+    // (a rotation of a non-uniformly scaled transform marks its scale too).
+    void SetLocalPositionWithoutNotification(const Vector3f& position);
+    void SetLocalRotationWithoutNotification(const Quaternionf& rotation);
+    void SetLocalScaleWithoutNotification(const Vector3f& scale);
     void SetLocalPositionOnCompareWithoutNotification(const Vector3f& position);
     void SetLocalRotationOnCompareWithoutNotification(const Quaternionf& rotation);
     void SetLocalScaleOnCompareWithoutNotification(const Vector3f& scale);

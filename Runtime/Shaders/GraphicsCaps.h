@@ -120,6 +120,10 @@ struct GraphicsCaps
     bool hasGrabPass = true;
     bool hasPrePassRenderLoop = false;
     bool noSoftShadows = false;
+    // Native shadow maps that must not be sampled with filtering, and that
+    // spot lights must not use; no device here sets either.
+    bool noFilteredNativeShadowMaps = false;
+    bool noNativeShadowMapsForSpotLights = false;
 
     GraphicsCapsGLES gles;
 

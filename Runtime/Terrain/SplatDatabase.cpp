@@ -172,16 +172,22 @@ void SplatDatabase::GetAlphamaps(std::vector<uint8_t>& out)
     const size_t n = m_Splats.size();
     out.assign(n * a * a, 0);
     std::vector<ColorRGBA32> pixels(a * a);
-    for (size_t i = 0; i < m_AlphaTextures.size() && 4 * i < n; ++i)
+    for (size_t i = 0; i < m_AlphaTextures.size(); ++i)
     {
         Texture2D* map = AlphaTextureThreadSafe(m_AlphaTextures[i]);
+        // A map past the layers weighs nothing, yet a bad one is named as
+        // any other; its pixels are not read.
+        const bool weighs = 4 * i < n;
         const bool usable = map != nullptr && static_cast<size_t>(map->GetDataWidth()) == a &&
-                            static_cast<size_t>(map->GetDataHeight()) == a && map->GetPixels32(0, pixels.data());
+                            static_cast<size_t>(map->GetDataHeight()) == a &&
+                            (!weighs || map->GetPixels32(0, pixels.data()));
         if (!usable)
         {
             ErrorString("splatdatabase alphamap " + std::to_string(i) + " is invalid");
             continue;
         }
+        if (!weighs)
+            continue;
         const size_t channels = std::min<size_t>(4, n - 4 * i);
         for (size_t p = 0; p < a * a; ++p)
         {
@@ -349,10 +355,12 @@ void SplatDatabase::RecalculateBasemap(bool upload)
     m_BaseMapDirty = false;
 }
 
-void SplatDatabase::RecalculateBasemapIfDirty()
+bool SplatDatabase::RecalculateBasemapIfDirty()
 {
-    if (m_BaseMapDirty)
-        RecalculateBasemap(true);
+    if (!m_BaseMapDirty)
+        return false;
+    RecalculateBasemap(true);
+    return true;
 }
 
 void SplatDatabase::RecalculateBasemapThreaded()

@@ -54,7 +54,8 @@ public:
     // Bakes the far texture: every layer's texture, sampled nearest-texel
     // at its tiling, weighted by the alpha maps.
     void RecalculateBasemap(bool upload);
-    void RecalculateBasemapIfDirty();
+    // Whether it baked: only a dirty base map is baked (and uploaded).
+    bool RecalculateBasemapIfDirty();
     // The bake of the loading thread: the base map is made outside the
     // object table and enters it when the main thread uploads it.
     void RecalculateBasemapThreaded();

@@ -134,6 +134,30 @@ TEST_F(RaceRun, FixedTicksCarryTheFrameTimeOver)
     EXPECT_EQ(main.lRunInterval, 55.0f);
 }
 
+// A live frame in which the race advanced no fixed step updates neither the
+// runners nor the race sounds; the frames that advanced do both.
+TEST_F(RaceRun, AFrameWithoutAStepLeavesTheRunnersAndTheSoundsAlone)
+{
+    RunV::gRacControlView = false;
+    main.Step(3000);
+    main.Step(500);
+    ASSERT_EQ(RunV::gRacStatus, 8);
+    for (int frame = 1; frame <= 8; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        const int64_t before = Ticks();
+        main.lLastPeopleSoundHorNo = -7;
+        const size_t placements = recorder->calls.size();
+        main.Step(30);
+        const bool ticked = Ticks() > before;
+        EXPECT_EQ(ticked, main.lLastPeopleSoundHorNo != -7);
+        if (!ticked)
+        {
+            EXPECT_EQ(placements, recorder->calls.size());
+        }
+    }
+}
+
 TEST_F(RaceRun, RunsToTheFinishThenTheReplay)
 {
     RunV::gRacControlView = false;

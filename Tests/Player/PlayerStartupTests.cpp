@@ -193,7 +193,7 @@ void CountScriptLogLine(const std::string&, const std::string&, LogType)
 TEST_F(PlayerTest, GraphicsStartMakesTheJobsAndTheDefaultShaderAndCleanupEndsThem)
 {
     WriteFullDataFolder();
-    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Path()));
+    ASSERT_TRUE(PlayerInitEngineNoGraphics(m_Data.Path(), m_Data.Root()));
     EXPECT_EQ(GetJobScheduler(), nullptr);
     ASSERT_TRUE(PlayerInitEngineGraphics(true));
     EXPECT_NE(GetJobScheduler(), nullptr);

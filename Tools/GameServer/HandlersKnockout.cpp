@@ -314,13 +314,27 @@ Reply Handlers::KnockoutResult(const Request& request)
     const size_t first = std::min(size_t(group - 1) * kGroupSize, runners.size());
     const std::vector<int64_t> members(runners.begin() + long(first),
                                        runners.begin() + long(std::min(first + kGroupSize, runners.size())));
-    // Only a runner of a race that was run reports it, and only a finish
-    // of that race's runners (each once).
-    if (std::find(members.begin(), members.end(), account->id) == members.end() ||
-        !Store().QueryInt("SELECT 1 FROM tournament_races WHERE tournament_no = ? AND stage = ? AND grp = ?",
+    // A report is of a race that was dealt, and names only that race's
+    // runners (each once).
+    if (!Store().QueryInt("SELECT 1 FROM tournament_races WHERE tournament_no = ? AND stage = ? AND grp = ?",
                           tournament, stage, group) ||
         !IsFinishOf(order, members))
         return Reply::Error("1");
+    // An entrant may watch any group's race of a stage, and the game
+    // reports a watched race as it reports its own. Only the runners'
+    // reports make the finish: a watcher's is taken and counts for
+    // nothing, whenever it comes (refused, the game would tell the player
+    // of a fault that is none).
+    if (std::find(members.begin(), members.end(), account->id) == members.end())
+    {
+        if (!Store().QueryInt("SELECT 1 FROM tournament_entries WHERE tournament_no = ? AND user_id = ?", tournament,
+                              account->id))
+            return Reply::Error("1");
+        Log(request, "Knockout report of user " + std::to_string(account->id) + " on stage " + std::to_string(stage) +
+                         " group " + std::to_string(group) + " of tournament " + std::to_string(tournament) +
+                         " taken from a watcher: it counts for nothing");
+        return Reply::Success();
+    }
     // A stage's finish makes the next stage's groups: once that stage's
     // card is out, a report would change the runners of races already
     // dealt (and refuse theirs).

@@ -293,6 +293,8 @@ void Camera::CustomCull(const CameraCullingParameters& parameters, CullResults& 
             shadowScene.renderers[k].size = scene.renderers[k].rendererCount;
         }
         shadowScene.excludeLightmappedShadowCasters = scene.excludeLightmappedShadowCasters;
+        shadowScene.lodMasks = scene.lodMasks;
+        shadowScene.lodGroupCount = scene.lodGroupCount;
         // Directional shadow casters are culled with the camera's occlusion
         // results while its culling keeps them.
         shadowScene.cameraSceneCullParameters = scene.umbraQuery != nullptr ? &scene : nullptr;

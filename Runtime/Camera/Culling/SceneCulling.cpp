@@ -38,6 +38,16 @@ bool IsLayerDistanceVisible(const AABB& bounds, const SceneCullingParameters& pa
 }
 }  // namespace
 
+bool IsNodeLODVisible(const SceneNode& node, const uint8_t* lodMasks, int lodGroupCount)
+{
+    if (node.lodLevelMask == 0)
+        return true;
+    // A group index past the masks would read outside them; such a node
+    // has no selection this camera knows and is not drawn.
+    return node.lodGroupIndex < static_cast<uint32_t>(std::max(lodGroupCount, 0)) &&
+           (lodMasks[node.lodGroupIndex] & node.lodLevelMask) != 0;
+}
+
 bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCullingParameters& parameters)
 {
     const uint32_t layer = node.layer;
@@ -45,14 +55,8 @@ bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCulling
         return false;
     if (node.renderer == nullptr || node.removalPending)
         return false;
-    if (node.lodLevelMask != 0)
-    {
-        // A group index past the masks would read outside them; such a
-        // node has no selection this camera knows and is not drawn.
-        if (node.lodGroupIndex >= static_cast<uint32_t>(parameters.lodGroupCount) ||
-            (parameters.lodMasks[node.lodGroupIndex] & node.lodLevelMask) == 0)
-            return false;
-    }
+    if (!IsNodeLODVisible(node, parameters.lodMasks, parameters.lodGroupCount))
+        return false;
     return IsLayerDistanceVisible(bounds, parameters, layer);
 }
 

@@ -7,11 +7,17 @@
 // the camera sees).
 #pragma once
 
+#include <cstdint>
+
 #include "Platform/OcclusionKit/OcclusionKit.h"
 #include "Runtime/Camera/CullingOutput.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
 
 bool IsNodeVisible(const SceneNode& node, const AABB& bounds, const SceneCullingParameters& parameters);
+// The level-of-detail part of that test: a node of a LOD group is drawn
+// only when its level is among those the camera chose for the group (a
+// group past the camera's masks has none).
+bool IsNodeLODVisible(const SceneNode& node, const uint8_t* lodMasks, int lodGroupCount);
 void ProcessIndexListIsNodeVisible(IndexList& list, const SceneNode* nodes, const AABB* bounds,
                                    const SceneCullingParameters& parameters);
 void CullSceneWithoutUmbra(const SceneCullingParameters& parameters, CullingOutput& output);

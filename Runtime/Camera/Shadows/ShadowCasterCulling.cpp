@@ -164,7 +164,8 @@ void CullSceneWithCustomPlanes(const ShadowSceneCullingParameters& parameters, c
         for (int i = 0; i < list.size && visible.size < visible.reservedSize; ++i)
         {
             const SceneNode& node = list.nodes[i];
-            if (node.renderer == nullptr || node.removalPending)
+            if (node.renderer == nullptr || node.removalPending ||
+                !IsNodeLODVisible(node, parameters.lodMasks, parameters.lodGroupCount))
                 continue;
             if (IntersectAABBPlaneBounds(list.bounds[i], planes, planeCount))
                 visible[visible.size++] = i;

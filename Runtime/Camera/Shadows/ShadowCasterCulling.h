@@ -105,8 +105,9 @@ private:
     CullingOutput m_Output;
 };
 
-// The frustum path of scene culling with custom planes: every live node
-// whose bounds are not wholly behind one of the planes, in list order.
+// The frustum path of scene culling with custom planes: every live node of
+// a detail level the camera draws whose bounds are not wholly behind one
+// of the planes, in list order.
 void CullSceneWithCustomPlanes(const ShadowSceneCullingParameters& parameters, const Plane* planes, int planeCount,
                                CullingOutput& output);
 

@@ -33,6 +33,10 @@ struct ShadowSceneCullingParameters
 {
     ShadowRendererList renderers[kVisibleListCount];
     bool excludeLightmappedShadowCasters = false;
+    // The camera's choice of detail levels, one mask per LOD group: a
+    // level it does not draw casts no shadow either.
+    const uint8_t* lodMasks = nullptr;
+    int lodGroupCount = 0;
     // The camera's scene culling parameters when it culls with occlusion
     // data (their flag says whether shadow casters still may be).
     const SceneCullingParameters* cameraSceneCullParameters = nullptr;

@@ -387,8 +387,9 @@ RenderTexture* RenderShadowMaps(ShadowCameraData& data, const Light& constLight,
         return nullptr;
     int width = size;
     int height = data.splitCount == 2 ? size / 2 : size;
-    const RenderTextureFormat format =
-        cube ? kRTFormatARGB32 : (gGraphicsCaps.hasNativeShadowMap ? kRTFormatShadowMap : kRTFormatDepth);
+    const bool native =
+        gGraphicsCaps.hasNativeShadowMap && !(type == kLightSpot && gGraphicsCaps.noNativeShadowMapsForSpotLights);
+    const RenderTextureFormat format = cube ? kRTFormatARGB32 : (native ? kRTFormatShadowMap : kRTFormatDepth);
     if (!FitShadowMapToMemoryBudget(width, height, format, cube))
         return nullptr;
 
@@ -397,8 +398,8 @@ RenderTexture* RenderShadowMaps(ShadowCameraData& data, const Light& constLight,
                                            cube ? RenderBufferManager::kRBCubemap : 0, kRTReadWriteLinear, 1);
     if (rt == nullptr)
         return nullptr;
-    const bool filtered =
-        format == kRTFormatShadowMap && (gGraphicsCaps.shadowPassFlag || settings.m_Type == 2);
+    const bool filtered = format == kRTFormatShadowMap && (gGraphicsCaps.shadowPassFlag || settings.m_Type == 2) &&
+                          !gGraphicsCaps.noFilteredNativeShadowMaps;
     rt->SetFilterMode(filtered ? kTexFilterBilinear : kTexFilterNearest);
     rt->ApplySettings();
     if (!rt->IsCreated() && !rt->Create())

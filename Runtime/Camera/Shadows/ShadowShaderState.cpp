@@ -110,8 +110,8 @@ void SetShadowsKeywords(int lightType, int shadowType, bool screenSpace, bool so
         SetKeyword(kShadowKeywordDepth, true);
         SetKeyword(kShadowKeywordCube, false);
         SetKeyword(kShadowKeywordScreen, false);
-        // No device here forbids native shadow maps for spot lights.
-        if (gGraphicsCaps.hasNativeShadowMap)
+        if (gGraphicsCaps.hasNativeShadowMap &&
+            !(lightType == kLightSpot && gGraphicsCaps.noNativeShadowMapsForSpotLights))
             SetKeyword(kShadowKeywordNative, true);
     }
 }

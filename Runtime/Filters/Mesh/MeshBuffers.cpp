@@ -2,6 +2,7 @@
 // device, upload after loading and the device fence.
 #include "Runtime/Filters/Mesh/Mesh.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -28,7 +29,13 @@ VBO* Mesh::GetSharedVBO(uint32_t wanted)
 void Mesh::CreateSharedVBO(uint32_t wanted)
 {
     GfxDevice& device = GetGfxDevice();
-    if (m_IndexBuffer.empty())
+    // Indices let go at upload live on in the buffer alone (the sub-meshes
+    // still count them): such a mesh keeps its buffer and its indices, and
+    // is not taken for one without indices.
+    const bool indicesInBufferOnly =
+        m_IndexBuffer.empty() && m_SharedBuffer != nullptr &&
+        std::any_of(m_SubMeshes.begin(), m_SubMeshes.end(), [](const SubMesh& sub) { return sub.indexCount > 0; });
+    if (m_IndexBuffer.empty() && !indicesInBufferOnly)
     {
         if (m_SharedBuffer != nullptr)
             device.DeleteVBO(m_SharedBuffer);
@@ -46,7 +53,7 @@ void Mesh::CreateSharedVBO(uint32_t wanted)
         GetVertexBufferData(data, channels);
         m_SharedBuffer->UpdateVertexData(data);
     }
-    if (m_IndexBufferDirty)
+    if (m_IndexBufferDirty && !indicesInBufferOnly)
     {
         if (m_DynamicBuffer)
             m_SharedBuffer->SetIndicesDynamic(true);

@@ -19,6 +19,32 @@ uint32_t ReadIndex(const void* indices, uint32_t i, bool shortIndices)
     return shortIndices ? static_cast<const uint16_t*>(indices)[i] : static_cast<const uint32_t*>(indices)[i];
 }
 
+// Up to four components of a channel of one vertex as floats, whatever
+// their stored format (half and byte as CopyChannels reads them); the
+// components the channel lacks are 0.
+Vector4f ReadChannelAsFloat(const VertexData& data, ShaderChannel channel, uint32_t vertex)
+{
+    const ChannelInfo& info = data.GetChannel(channel);
+    const StreamInfo& stream = data.GetStream(info.stream);
+    const uint8_t* in = data.GetDataPtr() + stream.offset + info.offset + size_t(vertex) * stream.stride;
+    float values[4] = {0, 0, 0, 0};
+    const int components = std::min<int>(info.dimension, 4);
+    for (int i = 0; i < components; ++i)
+    {
+        if (info.format == kChannelFormatFloat)
+            std::memcpy(&values[i], in + i * 4, 4);
+        else if (info.format == kChannelFormatFloat16)
+        {
+            uint16_t half;
+            std::memcpy(&half, in + i * 2, 2);
+            values[i] = HalfToFloat(half);
+        }
+        else if (info.format == kChannelFormatByte)
+            values[i] = in[i] / 255.0f * 2.0f - 1.0f;
+    }
+    return Vector4f(values[0], values[1], values[2], values[3]);
+}
+
 inline __attribute__((always_inline)) AABB BoundsOf(const MinMaxAABB& box, bool any)
 {
     return any ? AABB(box) : AABB::zero;
@@ -608,22 +634,35 @@ void Mesh::CopyTransformed(const Mesh& source, const Matrix4x4f& matrix)
             const float length = Magnitude(n);
             return length > Vector3f::epsilon ? n / length : Vector3f::zero;
         };
-        if (in.HasChannel(kShaderChannelNormal) && in.GetChannel(kShaderChannelNormal).format == kChannelFormatFloat)
+        // The copy keeps float normals and tangents; the source's may be
+        // packed (a mesh stored with stream compression on a device that
+        // draws half floats), and are read as floats.
+        const bool floatNormals = in.GetChannel(kShaderChannelNormal).format == kChannelFormatFloat;
+        if (in.HasChannel(kShaderChannelNormal) && out.GetChannel(kShaderChannelNormal).format == kChannelFormatFloat &&
+            out.HasChannel(kShaderChannelNormal))
         {
             StrideIterator<Vector3f> src = in.MakeStrideIterator<Vector3f>(kShaderChannelNormal);
             StrideIterator<Vector3f> dst = out.MakeStrideIterator<Vector3f>(kShaderChannelNormal);
             for (uint32_t v = 0; v < count; ++v, ++src, ++dst)
-                *dst = transformDirection(*src);
-        }
-        if (in.HasChannel(kShaderChannelTangent) &&
-            in.GetChannel(kShaderChannelTangent).format == kChannelFormatFloat)
-        {
-            StrideIterator<Vector4f> src = in.MakeStrideIterator<Vector4f>(kShaderChannelTangent);
-            StrideIterator<Vector4f> dst = out.MakeStrideIterator<Vector4f>(kShaderChannelTangent);
-            for (uint32_t v = 0; v < count; ++v, ++src, ++dst)
             {
-                const Vector3f t = transformDirection(Vector3f(src->x, src->y, src->z));
-                *dst = Vector4f(t.x, t.y, t.z, src->w);
+                if (floatNormals)
+                    *dst = transformDirection(*src);
+                else
+                {
+                    const Vector4f n = ReadChannelAsFloat(in, kShaderChannelNormal, v);
+                    *dst = transformDirection(Vector3f(n.x, n.y, n.z));
+                }
+            }
+        }
+        if (in.HasChannel(kShaderChannelTangent) && out.HasChannel(kShaderChannelTangent) &&
+            out.GetChannel(kShaderChannelTangent).format == kChannelFormatFloat)
+        {
+            StrideIterator<Vector4f> dst = out.MakeStrideIterator<Vector4f>(kShaderChannelTangent);
+            for (uint32_t v = 0; v < count; ++v, ++dst)
+            {
+                const Vector4f t = ReadChannelAsFloat(in, kShaderChannelTangent, v);
+                const Vector3f direction = transformDirection(Vector3f(t.x, t.y, t.z));
+                *dst = Vector4f(direction.x, direction.y, direction.z, t.w);
             }
         }
         const uint32_t copied = in.GetChannelMask() & ((1u << kShaderChannelTexCoord0) |

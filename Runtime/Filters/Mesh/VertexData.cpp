@@ -271,9 +271,18 @@ void CopyChannels(uint32_t count, uint32_t mask, const StreamInfo* srcStreams, c
         const int components = std::min(src.dimension, dst.dimension);
         if (src.format == dst.format)
         {
-            const size_t bytes = static_cast<size_t>(GetChannelFormatSize(src.format)) * src.dimension;
+            // A layout read from a file may give the channel more components
+            // than the new one: only those that fit are copied (the rest
+            // would run into the next channel or vertex), missing ones are 0.
+            const size_t size = static_cast<size_t>(GetChannelFormatSize(src.format));
+            const size_t bytes = size * components;
+            const size_t rest = size * dst.dimension - bytes;
             for (uint32_t v = 0; v < count; ++v, in += srcStream.stride, out += dstStream.stride)
+            {
                 std::memcpy(out, in, bytes);
+                if (rest != 0)
+                    std::memset(out + bytes, 0, rest);
+            }
         }
         else if (src.format == kChannelFormatFloat16 && dst.format == kChannelFormatFloat)
         {

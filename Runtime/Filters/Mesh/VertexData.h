@@ -165,7 +165,8 @@ inline void swap(VertexData& a, VertexData& b)
 
 // Copies count vertices of the channels in mask from one layout to another,
 // converting half and byte components to float; any other format change
-// is logged once per channel and the channel is skipped.
+// is logged once per channel and the channel is skipped. Components the
+// destination lacks are dropped, those the source lacks become 0.
 void CopyChannels(uint32_t count, uint32_t channelMask, const StreamInfo* srcStreams, const ChannelInfo* srcChannels,
                   const uint8_t* srcBytes, const StreamInfo* dstStreams, const ChannelInfo* dstChannels,
                   uint8_t* dstBytes);

@@ -70,6 +70,13 @@ RendererStretch StretchOf(const ParticleSystem& system, const ParticleSystemStat
     return {data.renderMode == kParticleRenderModeStretch, data.velocityScale, data.lengthScale};
 }
 
+// Main thread only: the shape's mesh is looked up here, never from a job.
+void ResolveShapeMesh(ShapeModule& shape)
+{
+    if (shape.enabled && shape.type == kShapeMesh)
+        shape.ResolveMesh();
+}
+
 void RunParticleJobsInline(dynamic_array<ParticleSystem*>& systems)
 {
     for (ParticleSystem* system : systems)
@@ -371,15 +378,25 @@ void ParticleSystem::BeginUpdateAll(float dt)
     {
         manager.firstJobGroup = manager.secondJobGroup = JobScheduler::kNoGroup;
         for (ParticleSystem* system : manager.activeEmitters)
+        {
             system->m_JobDeltaTime = dt;
+            system->m_State->mayCastRays = true;
+        }
         RunParticleJobsInline(manager.activeEmitters);
         return;
     }
     manager.firstJobGroup = scheduler->BeginGroup(rayCasting);
     manager.secondJobGroup = scheduler->BeginGroup(count - rayCasting);
+    // Without workers, or without a second group, every job runs at once on
+    // this thread, so none overlaps the main thread's changes to the
+    // physics world and every system may cast (a high-quality system in its
+    // first frame holds no budget yet, its particles being born in the job).
+    const bool secondGroupOverlaps =
+        scheduler->GetWorkerCount() > 0 && manager.secondJobGroup != JobScheduler::kNoGroup;
     for (ParticleSystem* system : manager.activeEmitters)
     {
         system->m_JobDeltaTime = dt;
+        system->m_State->mayCastRays = system->m_RayBudget > 0 || !secondGroupOverlaps;
         const JobGroupID group = system->m_RayBudget > 0 ? manager.firstJobGroup : manager.secondJobGroup;
         scheduler->SubmitJob(group, UpdateFunction, system, nullptr);
     }
@@ -486,6 +503,7 @@ void ParticleSystem::Update0(ParticleSystem& system, const ParticleSystemReadOnl
                                               : std::min(wanted, kMaxSubEmitterCommands);
         state.subEmitterCommands.reserve(state.subEmitterCommandCapacity);
     }
+    ResolveShapeMesh(system.m_ShapeModule);
     if (system.m_CollisionModule->enabled)
         system.m_CollisionModule->AllocateAndCache(roState, state);
     if (system.m_ExternalForcesModule->enabled)
@@ -650,6 +668,10 @@ void ParticleSystem::Emit(ParticleSystem& target, const SubEmitterEmitCommand& c
         velocity = state.worldToLocal.MultiplyVector3(velocity);
     }
     const float time = roState.looping ? std::fmod(command.parentT, roState.lengthInSec) : command.parentT;
+    // Playback runs on the main thread, also for a target that has not been
+    // prepared this frame.
+    if (mode == kParticleSystemEmitModeMain)
+        ResolveShapeMesh(target.m_ShapeModule);
     ParticleSystemParticles& buffer =
         mode == kParticleSystemEmitModeStaging ? target.m_ParticlesStaging : target.m_Particles;
     const size_t old = buffer.array_size();
@@ -767,7 +789,6 @@ void ParticleSystem::Update1(ParticleSystem& system, ParticleSystemParticles& pa
     const ParticleSystemReadOnlyState& roState = *system.m_ReadOnlyState;
     ParticleSystemState& state = *system.m_State;
     state.rayBudget = rayBudget;
-    state.mayCastRays = rayBudget > 0;
     // Written so that an undefined speed also stops the simulation, as does
     // a speed so large that the frame's time overflows.
     const float dtScaled = (roState.speed > 0.0f ? roState.speed : 0.0f) * dt;
@@ -839,6 +860,10 @@ void ParticleSystem::Update1Incremental(ParticleSystem& system, const ParticleSy
         }
         state.accumulatedDt -= dt;
         AddStagingBuffer(system);
+        // The external forces of the next step pick their zones by the
+        // bounds: give them this step's particles, not last frame's.
+        if (!useProcedural && state.accumulatedDt >= dt && system.m_ExternalForcesModule->enabled)
+            UpdateBounds(system, particles, state);
     }
 }
 

@@ -94,9 +94,9 @@ struct ParticleSystemState
     bool playing = false;
     bool stopEmitting = false;
     int rayBudget = 0;
-    // Set for the job of a system in the first job group: only those may
-    // cast rays, because only they finish before the main thread goes on
-    // changing the physics world.
+    // Set by the frame start for a job that finishes before the main thread
+    // goes on changing the physics world (the first job group, or any job
+    // when none runs beside the main thread): only those may cast rays.
     bool mayCastRays = false;
     bool needsSubEmitterBuffer = false;
     bool supportsProcedural = false;

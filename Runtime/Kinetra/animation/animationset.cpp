@@ -150,7 +150,7 @@ void ValuesFromClip(const ValueArray& defaults, const ClipMuscleConstant& clip, 
         // no entry (and converting it to an unsigned number is undefined).
         const float sample = x >= 0 && samples != nullptr ? samples[x] : -1.0f;
         const bool bound = bindings.m_IntegerRemap != nullptr && integerStride >= 0 && std::isfinite(sample) &&
-                           sample >= 0.0f && sample < 4294967296.0f;
+                           sample >= 0.0f && sample < float(bindings.m_IntegerRemapCount);
         if (bound)
         {
             const uint64_t offset = uint64_t(uint32_t(sample)) * uint64_t(integerStride);

@@ -21,7 +21,10 @@ struct ClipBindings
     int16_t* m_ScaleIndex = nullptr;
     int16_t* m_FloatIndex = nullptr;
     int16_t* m_IntIndex = nullptr;
+    // The words an integer's sample picks from, and how many entries there
+    // are: a sample names an entry only below that count.
     const int32_t* m_IntegerRemap = nullptr;
+    uint32_t m_IntegerRemapCount = 0;
 };
 
 struct AnimationSetClipEntry
@@ -79,7 +82,8 @@ inline float AnimationSetClipLength(const AnimationSet* set, uint32_t index)
 // and a unit fourth, floats one) and its mask flag is set; the others take
 // the default and are cleared. An integer's sample picks a word of the
 // bindings' remap table, stride bytes per entry; without that table, or
-// with a sample that names no entry, it is not animated. Booleans stay.
+// with a sample that names no entry of it, it is not animated. Booleans
+// stay.
 // The clip constant is not read.
 void ValuesFromClip(const ValueArray& defaults, const ClipMuscleConstant& clip, const ClipOutput& output,
                     const ClipBindings& bindings, int32_t integerStride, ValueArray& values, ValueArrayMask& mask);

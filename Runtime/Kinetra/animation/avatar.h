@@ -47,6 +47,7 @@ struct AvatarConstant
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        transfer.SetVersion(3);
         TransferOffsetPtr(transfer, m_AvatarSkeleton, "m_AvatarSkeleton");
         TransferOffsetPtr(transfer, m_AvatarSkeletonPose, "m_AvatarSkeletonPose");
         TransferOffsetPtr(transfer, m_DefaultPose, "m_DefaultPose");

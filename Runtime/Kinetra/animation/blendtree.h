@@ -97,6 +97,7 @@ struct BlendTreeNodeConstant
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
+        transfer.SetVersion(2);
         transfer.Transfer(m_BlendType, "m_BlendType");
         transfer.Transfer(m_BlendEventID, "m_BlendEventID");
         transfer.Transfer(m_BlendEventYID, "m_BlendEventYID");

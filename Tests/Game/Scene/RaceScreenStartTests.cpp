@@ -157,12 +157,20 @@ TEST_P(RaceScreenStartTest, TheStartSetsTheSceneUpThroughTheSeamItWasGivenAndEnd
 
 TEST_P(RaceScreenStartTest, ABehaviourMadeByTheEngineDrivesTheLoadedScene)
 {
+    Camera& camera = MakeMainCamera("Main Camera", Vector3f(0, 0, 0));
     auto main = std::make_unique<MainF>();
     const std::shared_ptr<RaceScene> madeWith = main->scene;
     main->Start();
     EXPECT_NE(main->scene.get(), madeWith.get());
     EXPECT_NE(dynamic_cast<EngineRaceScene*>(main->scene.get()), nullptr);
     EXPECT_EQ(RunV::gRacStatus, 6);
+    // The race keeps the main camera it gave the opening pose.
+    ASSERT_TRUE(RunV::gMainCamera);
+    EXPECT_EQ(camera.GetInstanceID(),
+              Scripting::GetInstanceIDFromScriptingWrapper(vx::RefCast<vx::ScriptObject>(RunV::gMainCamera)));
+    const Vector3f at = camera.GetGameObject().QueryComponent<Transform>()->GetPosition();
+    EXPECT_NEAR(1019.725f, at.x, 1e-3f);
+    EXPECT_NEAR(-19.280809f, at.z, 1e-3f);
 }
 
 TEST_P(RaceScreenStartTest, ARaceSceneWithoutItsAudioChannelStillStartsWithoutSound)

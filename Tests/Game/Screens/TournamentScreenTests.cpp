@@ -11,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -157,6 +158,18 @@ protected:
     // in a preferences store of this test's own.
     void StoreCredits(int64_t credits)
     {
+        OwnStore();
+        H::gCredits = credits;
+        H::SaveUserInfo();
+        H::SaveSecurityInfo();
+        H::SaveSystemInfo();
+        // What the check reads is the stored balance, not this one.
+        H::gCredits = 0;
+    }
+    // A preferences store of this test's own (in memory, the file store in
+    // a folder of its own), with a directory record.
+    void OwnStore()
+    {
         if (m_Folder.empty())
         {
             m_Folder = std::filesystem::temp_directory_path() /
@@ -193,12 +206,6 @@ protected:
             PubF::gDevice = "iPhone5,2";
             H::getUIKey();
         }
-        H::gCredits = credits;
-        H::SaveUserInfo();
-        H::SaveSecurityInfo();
-        H::SaveSystemInfo();
-        // What the check reads is the stored balance, not this one.
-        H::gCredits = 0;
     }
 
     // One frame: its milliseconds, then `calls` GUI calls at the pointer.
@@ -801,6 +808,7 @@ TEST_F(TournamentScreenTest, EachStageAsksForItsRaceOrGroups)
 
 TEST_F(TournamentScreenTest, AStageWhoseRaceIsRunStaysOpenAndItsOwnRaceIsNotRunAgain)
 {
+    OwnStore();
     Schedule(1);
     InState(1, 5);
     W::gSelectWinHorse = 1;
@@ -904,6 +912,7 @@ TEST_F(TournamentScreenTest, APlaceSaysWhetherTheHorseGoesOn)
     }
     PubF::gLang = 1;
     // The row of a run stage shows it in yellow at its right.
+    OwnStore();
     Schedule(1);
     InState(1, 3);
     W::gSelectWinHorse = 1;
@@ -918,6 +927,179 @@ TEST_F(TournamentScreenTest, APlaceSaysWhetherTheHorseGoesOn)
     // The stage stays lit: no dark face over the opening race's row.
     for (const TournamentPoint& dark : Drawn("WH_page2_btn_dark"))
         EXPECT_NE(dark.y, 185);
+}
+
+// The game started anew (every class-level field to its start, the store
+// as it was left): the places of the stages whose races the player ran are
+// still on their rows, and those races are told, not asked for again.
+TEST_F(TournamentScreenTest, ARunStagesRaceIsNotRunAgainAfterARestart)
+{
+    OwnStore();
+    H::gUserID = 7001;
+    Schedule(2);
+    InState(1, 5);
+    InState(2, 5);
+    const auto note = [](int32_t k, int32_t type, int32_t place) {
+        W::gSelectWinHorse = k;
+        W::gSelectRaceType = type;
+        W::NoteRunPlace(place);
+    };
+    note(1, 1, 5);
+    note(1, 4, 3);
+    note(2, 2, 1);
+    note(1, 1, 4);  // the same race again: its place is the last one taken
+
+    W::ClassInit();
+    Schedule(2);
+    InState(1, 5);
+    InState(2, 5);
+    W::gWinHorseScreen = 2;
+    W::gSelectWinHorse = 1;
+    screen = vx::New<W>();
+    screen->Start();
+    EXPECT_EQ(W::getRunPlace(1, 1), 4);
+    EXPECT_EQ(W::getRunPlace(1, 2), 0);
+    EXPECT_EQ(W::getRunPlace(1, 4), 3);
+    EXPECT_EQ(W::getRunPlace(2, 2), 1);
+    EXPECT_EQ(W::getRunPlace(2, 1), 0);
+    Paint();
+    EXPECT_NE(Label("4th - through"), nullptr);
+    struct Case
+    {
+        int32_t button;
+        const char* notice;
+    };
+    for (const Case& c : {Case{2, "Preliminary: 4th - through"}, Case{5, "Final: 3rd"}})
+    {
+        DataProcF::gShowConnectBar = false;
+        DataProcF::gConnectType = "";
+        MsgBoxF::ClassInit();
+        Settle();
+        TapCentre((*screen->ButWinHorseStatus)[c.button], 2);
+        EXPECT_EQ(DataProcF::gConnectType.ToUTF8(), "") << c.button;
+        EXPECT_EQ((*MsgBoxF::gMessage)[1].ToUTF8(), c.notice) << c.button;
+    }
+    // Another account on the device has run none of them.
+    H::gUserID = 7002;
+    EXPECT_EQ(W::getRunPlace(1, 1), 0);
+    H::gUserID = 0;
+}
+
+// The stored record of the races run, as a restart finds it: a save made
+// before the record existed, damaged entries among good ones (each left
+// out alone, the player told once), a record that does not read back (set
+// aside, none of it taken), and more entries than the schedule can show.
+TEST_F(TournamentScreenTest, TheRecordOfRacesRunReadsWhatItCanOfAnOldOrDamagedSave)
+{
+    OwnStore();
+    H::gUserID = 7001;
+    const std::string sep(1, '\x1F');
+    const auto line = [&](const std::vector<std::string>& fields) {
+        std::string text = "ab" + sep + "cd" + sep;
+        for (const std::string& field : fields)
+            text += field + sep;
+        return text;
+    };
+    const std::string key = vx::String(W::kRunPlaceKey).ToUTF8();
+    std::vector<std::string> many;
+    for (int32_t n = 1; n <= 45; ++n)
+        for (const std::string& field :
+             {std::string("7001"), std::to_string(200 + n), std::string("1"), std::string("2")})
+            many.push_back(field);
+    struct Case
+    {
+        const char* what;
+        std::optional<std::string> stored;  // the plain record, scrambled when stored; none: no key
+        bool scrambled;
+        std::vector<std::tuple<int64_t, int32_t, int32_t>> places;  // tournament, stage, place
+        size_t kept;
+        bool damage, setAside;
+    };
+    const Case cases[] = {
+        {"a save from before the record", std::nullopt, true, {{101, 1, 0}}, 0, false, false},
+        {"good entries",
+         line({"7001", "101", "1", "5", "7001", "102", "3", "1"}),
+         true,
+         {{101, 1, 5}, {102, 3, 1}},
+         2,
+         false,
+         false},
+        {"one damaged entry among good ones",
+         line({"7001", "101", "1", "5", "7001", "102", "2", "5x", "7001", "103", "4", "2"}),
+         true,
+         {{101, 1, 5}, {102, 2, 0}, {103, 4, 2}},
+         2,
+         true,
+         false},
+        {"entries out of bounds",
+         line({"7001", "101", "0",    "5", "7001", "102", "5",    "1",   "7001", "103",
+               "1",    "9",   "7001", "0", "1",    "1",   "7001", "104", "2",    "3"}),
+         true,
+         {{101, 0, 0}, {104, 2, 3}},
+         1,
+         true,
+         false},
+        {"an entry cut short",
+         line({"7001", "101", "2", "6", "7001", "102"}),
+         true,
+         {{101, 2, 6}, {102, 1, 0}},
+         1,
+         true,
+         false},
+        {"a record that does not read back", std::string("M not a record"), false, {{101, 1, 0}}, 0, true, true},
+        {"more entries than the schedule shows",
+         line(many),
+         true,
+         {{201, 1, 0}, {205, 1, 0}, {206, 1, 2}, {245, 1, 2}},
+         40,
+         false,
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (auto it = m_Prefs.begin(); it != m_Prefs.end();)
+            it = it->first.rfind("SetAside", 0) == 0 || it->first == key ? m_Prefs.erase(it) : std::next(it);
+        if (c.stored)
+            m_Prefs[key] = c.scrambled ? PubF::EncodeStr(vx::String(*c.stored)).ToUTF8() : *c.stored;
+        H::gStoreDamageToTell = false;
+        W::ClassInit();
+        W::getRunPlaces();
+        EXPECT_EQ(W::gRunPlaces.size(), c.kept);
+        for (const auto& [tournament, stage, place] : c.places)
+        {
+            Schedule(1);
+            (*W::gWHSNo)[1] = int32_t(tournament);
+            EXPECT_EQ(W::getRunPlace(1, stage), place) << tournament << " " << stage;
+        }
+        EXPECT_EQ(H::gStoreDamageToTell, c.damage);
+        EXPECT_EQ(m_Prefs.count("SetAside" + key), c.setAside ? 1u : 0u);
+        if (c.setAside)
+        {
+            // What it held stays where no write reaches it.
+            EXPECT_EQ(m_Prefs["SetAside" + key], *c.stored);
+        }
+    }
+    // A race run after a restart that found the record damaged: the
+    // damaged record stays aside, the new one holds the new place alone.
+    m_Prefs.erase("SetAside" + key);
+    m_Prefs[key] = "M not a record";
+    W::ClassInit();
+    W::getRunPlaces();
+    Schedule(1);
+    (*W::gWHSNo)[1] = 245;
+    W::gSelectWinHorse = 1;
+    W::gSelectRaceType = 3;
+    W::NoteRunPlace(1);
+    W::ClassInit();
+    W::getRunPlaces();
+    ASSERT_EQ(W::gRunPlaces.size(), 1u);
+    EXPECT_EQ(W::gRunPlaces[0].tournament, 245);
+    EXPECT_EQ(W::gRunPlaces[0].raceType, 3);
+    EXPECT_EQ(W::gRunPlaces[0].place, 1);
+    EXPECT_EQ(m_Prefs.count("SetAside" + key), 1u);
+    H::gStoreDamageToTell = false;
+    H::gUserID = 0;
 }
 
 TEST_F(TournamentScreenTest, ATournamentsPageIsHeadedByItsNameRaceAndPrize)

@@ -236,6 +236,82 @@ TEST_F(TournamentRoundTripTest, ATournamentIsEnteredRunAndItsResultShownOnItsPag
     EXPECT_EQ(W::gWinHorseScreen, 3);
     EXPECT_EQ(W::gSemi1Group, 1);
     EXPECT_EQ((*W::gWHRegisterName)[1].ToUTF8(), horseName);
+
+    // The game started anew on the same store: the opening race's place
+    // is still on its row, and its race is not asked for again.
+    const int32_t place = W::getRunPlace(1, 1);
+    EXPECT_GE(place, 1);
+    EXPECT_LE(place, 8);
+    W::ClassInit();
+    W::gWinHorseScreen = 1;
+    screen = vx::New<W>();
+    screen->Start();
+    ASSERT_TRUE(Started("W01"));
+    W::gSelectWinHorse = 1;
+    EXPECT_EQ(W::getRunPlace(1, 1), place);
+    MsgBoxF::gMessageMode = 0;
+    EXPECT_TRUE(W::TellRunPlace(1));
+    EXPECT_EQ(Shown(), TxtF::TXT_WinHorseBegin.ToUTF8() + ": " + W::RunPlaceText(1, place).ToUTF8());
+    EXPECT_FALSE(D::gShowConnectBar);
+}
+
+// A player who runs in another group watches the race of a group it is
+// not in (as the group pages let it): the card the server deals has none
+// of the player's horses, the race runs to its finish, and its report
+// ends without a message; the race notes no place of the player's, and
+// the watched group's finish is left to its runners.
+TEST_F(TournamentRoundTripTest, AWatchedGroupsRaceEndsWithoutAMessageAndNotesNoPlace)
+{
+    TournamentRace race;
+    const int64_t user = PlayerWithSchedule(race);
+    ASSERT_GT(race.distance, 0);
+    // Eight earlier entrants, with the player's horse, make group 1; the
+    // player registers ninth and runs in group 2.
+    for (int64_t k = 0; k < 8; ++k)
+        server.Store().Run("INSERT INTO tournament_entries(tournament_no, user_id, horse, entered) VALUES(3, ?, ?, ?)",
+                           int64_t(800000 + k), H::getOnlineHorseStr().ToUTF8(), server.Now() - 10);
+    MsgBoxF::gMessageMode = 0;
+    ScreenKit::StartRequest("W02");
+    ASSERT_TRUE(Started("W02"));
+    ASSERT_EQ((*H::gHORWHSNo)[1], 3);
+    AdvanceClock(*server.Store().QueryInt("SELECT begin_card_at FROM tournaments WHERE no = 3") - server.Now() + 5);
+
+    W::gSelectRaceType = 1;
+    W::gSelectRaceGroup = 1;
+    W::WinHorseRace();
+    ASSERT_TRUE(Started("W03"));
+    ASSERT_TRUE(W::gWinHorseRaceCard);
+    EXPECT_EQ(W::gSelectRaceGroup, 1);
+    for (int32_t g = 1; g <= 8; ++g)
+        EXPECT_EQ((*RunV::gRacUserID)[g], 800000 + g - 1) << g;
+    EXPECT_EQ(RunV::gRacUserControlHorse, 0) << "the player rides in a race it only watches";
+    {
+        MainF main;
+        const racedriver::RaceRun run = racedriver::Run(main, 45.0f, 400000, true);
+        ASSERT_TRUE(run.finished);
+        main.RacingResult_Start();
+    }
+    EXPECT_EQ(MainF::gWinHorseResultPlace, 0);
+    const std::string order = PubF::DecodeStr(MainF::gWinHorseResultList).ToUTF8();
+    EXPECT_EQ(("/" + order).find("/" + std::to_string(user) + "/"), std::string::npos) << order;
+
+    const auto stored = enginePrefs.entries;
+    ASSERT_TRUE(Exchange("W04"));
+    EXPECT_EQ(MsgBoxF::gMessageMode, 0) << Shown();
+    EXPECT_FALSE(W::gRegisterError);
+    EXPECT_EQ(W::getRunPlace(1, 1), 0);
+    EXPECT_TRUE(enginePrefs.entries == stored) << "a watched race changed the player's records";
+    EXPECT_EQ(*server.Store().QueryInt("SELECT COUNT(*) FROM tournament_reports WHERE tournament_no = 3"), 0);
+    EXPECT_EQ(server.Store()
+                  .QueryText("SELECT finish_order FROM tournament_races WHERE tournament_no = 3 AND grp = 1")
+                  .value_or("(no race)"),
+              "");
+    // The player's own group's race is still to be run.
+    W::gSelectRaceGroup = 0;
+    W::WinHorseRace();
+    ASSERT_TRUE(Started("W03"));
+    EXPECT_EQ(W::gSelectRaceGroup, 2);
+    EXPECT_EQ((*RunV::gRacUserID)[1], user);
 }
 
 // The tournament requests a player makes, each against a fault: the

@@ -79,6 +79,43 @@ protected:
                Touch(from + 50, 600, 510) + Touch(from + 90, 360, 326);
     }
     void RideTheSinglePlayerRoad();
+    // A request of the code given as it goes out: counted in the frame its
+    // connect bar shows (the reply hides the bar before the next frame).
+    struct Outgoing
+    {
+        const char* code;
+        bool shown = false;
+        int count = 0;
+        // True in the frame one goes out.
+        bool Goes()
+        {
+            const bool now = DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String(code);
+            const bool goes = now && !shown;
+            shown = now;
+            count += goes ? 1 : 0;
+            return goes;
+        }
+    };
+    // The start of each frame of a run against the server: the network
+    // steady, and on the first frame the game pointed at the server and
+    // started at its logo.
+    static void BeginFrame(TourServerProcess& server, int frame)
+    {
+        SteadyNetwork();
+        if (frame == 1)
+        {
+            server.PointTheGameAtIt();
+            Load("Logo");
+        }
+    }
+    // From the stable, from frame from: the profile (its welcome closed),
+    // its tournament button, the first tournament's OPEN; the tournament's
+    // page shows from about frame from + 190.
+    static std::string TournamentTaps(int from)
+    {
+        return Touch(from, 910, 38) + Touch(from + 50, 752, 510) + Touch(from + 90, 712, 206) +
+               Touch(from + 170, 785, 115);
+    }
     // A new player's first start against the game server program on the
     // test's store (on a block of ports found free): the account made, the
     // welcome closed, the region picked; at its last frame noted(base)
@@ -445,16 +482,16 @@ TEST_F(GameTourTest, TheSocialRoadAgainstTheLocalServer)
 }
 
 // Moves the dates of the tournament of that description back, the server
-// stopped, as far as the calendar would have gone by the time its opening
-// race is due: its opening race began two minutes ago, semi-final 1 is
-// still to come.
-void BringTheOpeningRaceDue(const std::string& database, const char* description)
+// stopped, as far as the calendar would have gone by the time the stage
+// that opens at the moment named is due (its opening race's begin_at by
+// default): the stage began two minutes ago, the next is still to come.
+void BringTheOpeningRaceDue(const std::string& database, const char* description, const char* stage = "begin_at")
 {
     gameserver::Database store;
     std::string error;
     ASSERT_TRUE(store.Open(database, error)) << error;
-    const std::optional<int64_t> begins =
-        store.QueryInt("SELECT begin_at FROM tournaments WHERE description = ?", std::string(description));
+    const std::string query = std::string("SELECT ") + stage + " FROM tournaments WHERE description = ?";
+    const std::optional<int64_t> begins = store.QueryInt(query.c_str(), std::string(description));
     ASSERT_TRUE(begins.has_value());
     const int64_t back = *begins - int64_t(std::time(nullptr)) + 120;
     ASSERT_EQ(1, store.Run("UPDATE tournaments SET register_at = register_at - ?, begin_card_at = begin_card_at - ?, "
@@ -477,7 +514,9 @@ void BringTheOpeningRaceDue(const std::string& database, const char* description
 // tournament and shows the player's place; the result goes to the server
 // once, and the board's close leads back to the tournament. The server's
 // store then holds the finish the game reported as the group's result,
-// the player at the place the board showed.
+// the player at the place the board showed. Started once more, the game
+// still knows the opening race is run: its row shows the place and tells
+// it instead of running the race again.
 TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
 {
     const std::string first = m_Files.Path() + "/first.txt", registered = m_Files.Path() + "/registered.txt",
@@ -499,11 +538,6 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
                               std::to_string(distance) + " >/dev/null")
                                  .c_str()));
 
-    // The profile's tournament button, the first tournament's OPEN, the
-    // registration stage, yes.
-    const auto tournamentTaps = [](int from) {
-        return Touch(from, 910, 38) + Touch(from + 50, 752, 510) + Touch(from + 90, 712, 206) + Touch(from + 170, 785, 115);
-    };
     InChild([&] {
         TourServerProcess server;
         ASSERT_TRUE(server.Start(Database(), base));
@@ -525,7 +559,7 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
                 std::ofstream(registered) << WinHorseF::getRegisterHorseName(1).ToUTF8() << "\n"
                                           << HorseInfoF::gCredits << " " << WinHorseF::gRegisterCredits << "\n";
         };
-        ASSERT_NO_FATAL_FAILURE(Run(470, tournamentTaps(150) + Touch(380, 430, 128) + Touch(420, 600, 510)));
+        ASSERT_NO_FATAL_FAILURE(Run(470, TournamentTaps(150) + Touch(380, 430, 128) + Touch(420, 600, 510)));
         EXPECT_EQ(list, "Tour Cup 1") << "the tournament open for registration";
         EXPECT_EQ(WinHorseF::gWinHorseScreen, 2);
         // The name as the screen shows it, without its language digit.
@@ -546,25 +580,19 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
     InChild([&] {
         TourServerProcess server;
         ASSERT_TRUE(server.Start(Database(), base));
-        int cardAt = 0, raceScene = 0, resultAt = 0, requests = 0, back = 0, stage = 0, page = 0, mine = 0;
+        int cardAt = 0, raceScene = 0, resultAt = 0, back = 0, stage = 0, page = 0, mine = 0;
         int status = 0, cardDistance = 0, boardDistance = 0, place = 0, boxAfter = -1;
         int askedAgain = 0, pageAfter = 0, placeShown = 0;
         std::string told;
-        bool wasSending = false, tournamentRace = false, wasAsking = false;
+        bool tournamentRace = false;
+        Outgoing result{"W04"}, race{"W03"};
         std::string title;
         gScenario = [&](int frame) {
             using W = WinHorseF;
             // The result's request is counted as it goes out.
-            const bool sending = DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("W04");
-            if (sending && !wasSending && ++requests == 1)
+            if (result.Goes() && result.count == 1)
                 resultAt = frame;
-            wasSending = sending;
-            SteadyNetwork();
-            if (frame == 1)
-            {
-                server.PointTheGameAtIt();
-                Load("Logo");
-            }
+            BeginFrame(server, frame);
             if (frame == 330)
                 std::ofstream(again) << W::getRegisterHorseName(1).ToUTF8() << "\n" << HorseInfoF::gCredits << "\n";
             if (frame == 345)
@@ -601,10 +629,8 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
             }
             if (back == 0 && frame > kKnockoutClose && VexelEngine::GameObject::Find(vx::String("WinHorseF")))
                 back = frame;
-            const bool asking = DataProcF::gShowConnectBar && DataProcF::gConnectType == vx::String("W03");
-            if (frame > kKnockoutClose && asking && !wasAsking)
+            if (race.Goes() && frame > kKnockoutClose)
                 ++askedAgain;
-            wasAsking = asking;
             if (frame == kKnockoutClose + 80)
             {
                 pageAfter = W::gWinHorseScreen;
@@ -617,7 +643,7 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
         // The tournament's opening race (its stage row), the card's start,
         // the last 400 metres once the gates are open, the board closed;
         // back on the tournament's page, the opening race's row again.
-        ASSERT_NO_FATAL_FAILURE(Run(kKnockoutClose + 140, tournamentTaps(150) + Touch(360, 430, 193) +
+        ASSERT_NO_FATAL_FAILURE(Run(kKnockoutClose + 140, TournamentTaps(150) + Touch(360, 430, 193) +
                                                               Touch(450, 730, 538) + Touch(600, 875, 41) +
                                                               Touch(kKnockoutClose, 887, 51) +
                                                               Touch(kKnockoutClose + 90, 430, 193)));
@@ -632,7 +658,7 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
         EXPECT_GT(raceScene, cardAt) << "the card's start did not load the race";
         EXPECT_GT(resultAt, raceScene) << "the race never reached its result";
         EXPECT_LT(resultAt, kKnockoutClose - 20) << "the result came after the board's close";
-        EXPECT_EQ(requests, 1) << "the result's request";
+        EXPECT_EQ(result.count, 1) << "the result's request";
         EXPECT_TRUE(tournamentRace);
         EXPECT_EQ(title, "Tour Cup");
         EXPECT_EQ(boardDistance, distance);
@@ -714,6 +740,178 @@ TEST_F(GameTourTest, TheTournamentRoadAgainstTheLocalServer)
     EXPECT_EQ(std::count(finish.begin(), finish.end(), std::to_string(user)), 1);
     EXPECT_EQ(std::find(finish.begin(), finish.end(), std::to_string(user)) - finish.begin() + 1, place)
         << "the place on the board is not the saved one";
+
+    // Started once more: the tournament's page still shows the opening
+    // race's place on its row, and a press on it tells the place; the race
+    // is not asked for again.
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        int page = 0, placeShown = 0;
+        std::string told;
+        Outgoing race{"W03"};
+        gScenario = [&](int frame) {
+            using W = WinHorseF;
+            BeginFrame(server, frame);
+            race.Goes();
+            if (frame == 345)
+            {
+                page = W::gWinHorseScreen;
+                placeShown = W::getRunPlace(W::gSelectWinHorse, 1);
+                QueueScreenshotPath("screen-tour-knockout-restarted.png", 1);
+            }
+            if (frame == 420 && MsgBoxF::gMessageMode > 0)
+                told = (*MsgBoxF::gMessage)[1].ToUTF8();
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(425, TournamentTaps(150) + Touch(380, 430, 193)));
+        EXPECT_EQ(page, 2);
+        EXPECT_EQ(placeShown, place) << "the opening race's place was lost with the restart";
+        EXPECT_EQ(race.count, 0) << "the opening race's row asked for the race again";
+        EXPECT_EQ(told, "Preliminary: " + WinHorseF::RunPlaceText(1, place).ToUTF8());
+        ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-knockout-restarted.png", m_Pixels, m_Width, m_Height));
+        const auto yellow = [](const Rgb& c) {
+            return c.r > 180 && c.g > 170 && c.b < 90;
+        };
+        const int top = (98 + 87) / 2 + 6;
+        EXPECT_GT(Count(280, top - 4, 390, top + 24, yellow), 20) << "no place on the opening race's row";
+    });
+}
+
+// A player in semi-final 1 watches another group's race from the groups'
+// page: sixteen entrants came before the player, so the first two opening
+// groups send eight runners to semi-final 1's group 1 and the player, alone
+// in the third, runs in group 2. Semi-final 1 is due; the tournament's
+// Rematch row opens page 3 with the player's group marked, group 1's tile
+// leads through the server's card (none of the player's horses on it) to
+// the race, watched to its board; the board shows no row of the player's,
+// its report goes to the server once and no message follows, and the
+// board's close leads back to page 3 with group 1 framed.
+TEST_F(GameTourTest, AnotherGroupsRaceIsWatchedFromTheGroupsPageToItsBoardAndBack)
+{
+    const std::string first = m_Files.Path() + "/first.txt";
+    ASSERT_NO_FATAL_FAILURE(StartANewPlayer([&](int base) {
+        HorseInfoF::gCurHORNo = 1;
+        std::ofstream(first) << base << " " << (*HorseInfoF::gHORDistance)[1] << " " << HorseInfoF::gUserID << "\n"
+                             << HorseInfoF::getOnlineHorseStr().ToUTF8() << "\n";
+    }));
+    int base = 0, distance = 0;
+    int64_t user = 0;
+    std::string horse;
+    {
+        std::istringstream firstRun(Read(first));
+        firstRun >> base >> distance >> user;
+        firstRun.ignore(1);
+        std::getline(firstRun, horse);
+    }
+    ASSERT_GT(user, 0);
+    ASSERT_EQ(std::count(horse.begin(), horse.end(), '/'), 48) << horse;
+    ASSERT_EQ(0, std::system((std::string(VEXEL_GAMESERVER_COMMAND) + " admin --db " + Database() +
+                              " add-tournament --description 'Watch Cup' --register-minutes 10 --distance " +
+                              std::to_string(distance) + " >/dev/null")
+                                 .c_str()));
+    {
+        gameserver::Database store;
+        std::string error;
+        ASSERT_TRUE(store.Open(Database(), error)) << error;
+        const int64_t no = store.QueryInt("SELECT no FROM tournaments WHERE description = 'Watch Cup'").value_or(0);
+        ASSERT_GT(no, 0);
+        const int64_t now = int64_t(std::time(nullptr));
+        for (int k = 0; k < 16; ++k)
+            ASSERT_EQ(
+                1,
+                store.Run("INSERT INTO tournament_entries(tournament_no, user_id, horse, entered) VALUES(?, ?, ?, ?)",
+                          no, int64_t(700000 + k), horse, now - 60 + k));
+        ASSERT_EQ(1,
+                  store.Run("INSERT INTO tournament_entries(tournament_no, user_id, horse, entered) VALUES(?, ?, ?, ?)",
+                            no, user, horse, now));
+    }
+    ASSERT_NO_FATAL_FAILURE(BringTheOpeningRaceDue(Database(), "Watch Cup", "semi1_at"));
+
+    // The groups' page, group 1's tile, the card's start, the last 400
+    // metres, the board closed.
+    constexpr int kTile = 420, kClose = kKnockoutClose + 90;
+    InChild([&] {
+        TourServerProcess server;
+        ASSERT_TRUE(server.Start(Database(), base));
+        int status = 0, groupsPage = 0, group = 0, cardAt = 0, resultAt = 0, back = 0;
+        int stage = 0, raceGroup = 0, controlled = -1, players = 0, boxAfter = -1, pageAfter = 0, framed = 0;
+        std::string shownAfter;
+        Outgoing result{"W04"};
+        gScenario = [&](int frame) {
+            using W = WinHorseF;
+            if (result.Goes() && result.count == 1)
+                resultAt = frame;
+            BeginFrame(server, frame);
+            if (frame == 345)
+                status = W::getWinHorseStatus(W::gSelectWinHorse);
+            if (frame == kTile - 5)
+            {
+                groupsPage = W::gWinHorseScreen;
+                group = W::gSemi1Group;
+                QueueScreenshotPath("screen-tour-watch-groups.png", 1);
+            }
+            if (cardAt == 0 && FirstFrameWith("RaceCardF") > 0)
+            {
+                cardAt = frame;
+                stage = W::gSelectRaceType;
+                raceGroup = int(W::gSelectRaceGroup);
+                controlled = RaceListF::gServerStandNo;
+                for (int gate = 1; gate <= 8; ++gate)
+                    players += (*RunV::gRacUserID)[gate] == HorseInfoF::gUserID ? 1 : 0;
+            }
+            if (resultAt > 0 && frame == resultAt + 20)
+                QueueScreenshotPath("screen-tour-watch-result.png", 1);
+            if (resultAt > 0 && frame == resultAt + 60)
+            {
+                // The report's answer is in: what the board shows over it.
+                boxAfter = MsgBoxF::gMessageMode;
+                shownAfter = Shown();
+            }
+            if (back == 0 && frame > kClose && VexelEngine::GameObject::Find(vx::String("WinHorseF")))
+                back = frame;
+            if (frame == kClose + 80)
+            {
+                pageAfter = W::gWinHorseScreen;
+                framed = W::gSemi1LastSelect;
+            }
+        };
+        ASSERT_NO_FATAL_FAILURE(Run(kClose + 85, TournamentTaps(150) + Touch(360, 430, 280) + Touch(kTile, 72, 92) +
+                                                     Touch(kTile + 90, 730, 538) + Touch(kTile + 240, 875, 41) +
+                                                     Touch(kClose, 887, 51)));
+        std::printf("card at frame %d, result at %d, back at %d\n", cardAt, resultAt, back);
+        EXPECT_EQ(status, 3) << "semi-final 1 is due";
+        EXPECT_EQ(groupsPage, 3);
+        EXPECT_EQ(group, 2) << "the player's group of semi-final 1";
+        EXPECT_GT(cardAt, kTile) << "group 1's tile did not lead to its card";
+        EXPECT_EQ(stage, 2);
+        EXPECT_EQ(raceGroup, 1);
+        EXPECT_EQ(players, 0) << "the player's horse on another group's card";
+        EXPECT_EQ(controlled, 0) << "the player rides in a race it watches";
+        EXPECT_GT(resultAt, cardAt) << "the race never reached its result";
+        EXPECT_LT(resultAt + 60, kClose) << "the result came after the board's close";
+        EXPECT_EQ(result.count, 1) << "the result's request";
+        EXPECT_EQ(boxAfter, 0) << shownAfter;
+        EXPECT_NE(shownAfter, TxtF::MSG_SystemError.ToUTF8());
+        EXPECT_GT(back, kClose) << "closing the board did not lead back to the tournament";
+        EXPECT_EQ(pageAfter, 3) << "the board's close did not lead back to the groups' page";
+        EXPECT_EQ(framed, 1);
+        // The board (halved): no row on the player's gold bar; other
+        // players' runners have no bar.
+        ASSERT_TRUE(ReadPNGFileAsRGBA("screen-tour-watch-result.png", m_Pixels, m_Width, m_Height));
+        const auto gold = [](const Rgb& c) {
+            return c.r > 170 && c.g > 140 && c.b < c.g - 30 && c.r - c.g < 50;
+        };
+        for (int row = 1; row <= 4; ++row)
+        {
+            const int top = (149 + 51 * (row - 1)) / 2 + 3;
+            EXPECT_LT(Count(10, top, 470, top + 16, gold), 460 * 16 / 10) << "row " << row;
+        }
+    });
+    // The server kept nothing of the watched race's report.
+    gameserver::Database store;
+    std::string error;
+    ASSERT_TRUE(store.Open(Database(), error)) << error;
+    EXPECT_EQ(store.QueryInt("SELECT COUNT(*) FROM tournament_reports WHERE user_id = ?", user), 0);
 }
 
 // The local server seeded as ./run seeds it (scripts/seed-local-server):

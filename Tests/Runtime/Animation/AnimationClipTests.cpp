@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
@@ -271,6 +272,43 @@ TEST_F(AnimationClipTest, MuscleClipRoundTripsInTheClipsOwnAllocator)
     EXPECT_EQ(AnimationClip::kLegacy, copy.GetAnimationType());
     EXPECT_EQ(nullptr, copy.GetMuscleClip());
     EXPECT_FALSE(copy.IsAnimatorMotion());
+}
+
+// The curve and event lists allocate under the animation label and the
+// binding arrays under the array label; a repair frees the arrays.
+TEST_F(AnimationClipTest, CurvesEventsAndBindingsLiveUnderTheirLabels)
+{
+    MemoryManager& memory = GetMemoryManager();
+    memory.StaticInitialize();
+    memory.ThreadInitialize();
+    {
+        AnimationClip& clip = *NewObject<AnimationClip>();
+        clip.GetRotationCurves().push_back(RotationCurve("Body", {{0.0f, Quaternionf(0, 0, 0, 1)}}));
+        clip.GetPositionCurves().push_back(PositionCurve("Body", {{0.0f, Vector3f(0, 0, 0)}}));
+        clip.GetScaleCurves().push_back(PositionCurve("Body", {{0.0f, Vector3f(1, 1, 1)}}));
+        clip.GetFloatCurves().push_back(ValueCurve("Body", 23, "m_Enabled", {{0.0f, 1.0f}}));
+        clip.GetPPtrCurves().push_back(PPtrCurve());
+        clip.GetEvents().push_back(MakeEvent(0.5f, "Hit"));
+        clip.GetBindingConstant().genericBindings.push_back(VexelEngine::Animation::GenericBinding());
+        clip.GetBindingConstant().pptrCurveMapping.push_back(PPtr<Object>());
+        BaseAllocator* animation = memory.GetAllocator(kMemAnimation);
+        BaseAllocator* arrays = memory.GetAllocator(kMemDynamicArray);
+        EXPECT_NE(memory.GetAllocator(kMemNewDelete), animation);
+        const void* lists[] = {clip.GetRotationCurves().data(), clip.GetPositionCurves().data(),
+                               clip.GetScaleCurves().data(),    clip.GetFloatCurves().data(),
+                               clip.GetPPtrCurves().data(),     clip.GetEvents().data()};
+        for (const void* list : lists)
+            EXPECT_EQ(animation, memory.GetAllocatorContainingPtr(list));
+        EXPECT_EQ(arrays, memory.GetAllocatorContainingPtr(clip.GetBindingConstant().genericBindings.data()));
+        EXPECT_EQ(arrays, memory.GetAllocatorContainingPtr(clip.GetBindingConstant().pptrCurveMapping.data()));
+        clip.SetAnimationType(0);
+        clip.CheckConsistency();
+        EXPECT_EQ(0u, clip.GetBindingConstant().genericBindings.capacity());
+        EXPECT_EQ(0u, clip.GetBindingConstant().pptrCurveMapping.capacity());
+        DestroySingleObject(&clip);
+    }
+    memory.ThreadCleanup();
+    memory.StaticDestroy();
 }
 
 // Stored clips come from outside: each damage loads an empty clip with a
@@ -792,5 +830,22 @@ TEST_F(AnimationClipTest, TypeTreeMarksTheClipsFieldsWithTheirMetaFlags)
     AnimationClip& copy = ReadBack(WriteStoredObject(clip));
     EXPECT_EQ(clip.GetBounds().m_Center.y, copy.GetBounds().m_Center.y);
     EXPECT_EQ(WriteStoredObject(clip), WriteStoredObject(copy));
+}
+// The passes that describe or remap a clip without a muscle clip reserve
+// its stored size first, as a read does; the clip stays without one.
+TEST_F(AnimationClipTest, DescribingAClipWithoutAMuscleClipReservesItsStoredSize)
+{
+    AnimationClip& described = *NewObject<AnimationClip>();
+    described.SetMuscleClipSize(3000);
+    TypeTree tree;
+    GenerateTypeTree(described, &tree);
+    EXPECT_EQ(nullptr, described.GetMuscleClip());
+    ASSERT_EQ(1, described.GetClipAllocator().GetBlockCount());
+    EXPECT_EQ(3000u, described.GetClipAllocator().GetBlockCapacity(0));
+    EXPECT_NE(nullptr, FindAttributeInTypeTreeNoArrays(tree, "m_MuscleClip"));
+    // Described again, the clip keeps the one block.
+    TypeTree again;
+    GenerateTypeTree(described, &again);
+    EXPECT_EQ(1, described.GetClipAllocator().GetBlockCount());
 }
 }  // namespace file_Runtime_Animation_AnimationClipTests

@@ -5,7 +5,13 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
 #include "Runtime/Animation/AnimationBinder.h"
+#include "Runtime/Animation/AnimationRegistration.h"
+#include "Runtime/BaseClasses/EventManager.h"
+#include "Runtime/Containers/ConstantString.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/Interfaces/IAnimationStateNetworkProvider.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -105,6 +111,30 @@ protected:
         for (const char* leg : {"LegFR", "LegBL", "LegBR", "Tail"})
             AddChild(*body, leg);
         clock->time = 0.0;
+    }
+
+    // A root animated by `count` clips, the i-th holding the root at x = i
+    // from its start to `length + i * lengthStep`; the states from `first`
+    // on play at full weight.
+    Animation& NewCrowd(const std::string& name, int count, int wrapMode, float length, float lengthStep, int first)
+    {
+        std::vector<AnimationClip*> clips;
+        for (int i = 0; i < count; ++i)
+        {
+            AnimationClip& clip = NewClip(name + std::to_string(i), wrapMode);
+            const Vector3f at(float(i), 0, 0);
+            clip.GetPositionCurves().push_back(PositionCurve("", {{0.0f, at}, {length + float(i) * lengthStep, at}}));
+            Awake(clip);
+            clips.push_back(&clip);
+        }
+        Animation& crowd = NewAnimated(name, clips);
+        for (int i = first; i < count; ++i)
+        {
+            AnimationState& state = *crowd.GetState(name + std::to_string(i));
+            state.SetEnabled(true);
+            state.SetWeight(1.0f);
+        }
+        return crowd;
     }
 
     AnimationClip* run = nullptr;
@@ -316,25 +346,89 @@ TEST_F(HorseRigTest, OppositeRotationsBlendInOneHemisphere)
 
 TEST_F(HorseRigTest, ManyStatesBlendGenerically)
 {
-    std::vector<AnimationClip*> clips;
-    for (int i = 0; i < 33; ++i)
-    {
-        AnimationClip& clip = NewClip("Pose" + std::to_string(i), AnimationState::kWrapLoop);
-        clip.GetPositionCurves().push_back(
-            PositionCurve("", {{0.0f, Vector3f(float(i), 0, 0)}, {1.0f, Vector3f(float(i), 0, 0)}}));
-        Awake(clip);
-        clips.push_back(&clip);
-    }
-    Animation& crowd = NewAnimated("Crowd", clips);
-    for (int i = 0; i < 33; ++i)
-    {
-        AnimationState& state = *crowd.GetState("Pose" + std::to_string(i));
-        state.SetEnabled(true);
-        state.SetWeight(1.0f);
-    }
+    Animation& crowd = NewCrowd("Pose", 33, AnimationState::kWrapLoop, 1.0f, 0.0f, 0);
     FrameAt(0.5);
     // The average of 0 … 32.
     ExpectNear(Vector3f(16, 0, 0), crowd.GetGameObject().QueryComponent<Transform>()->GetLocalPosition());
+}
+
+// Sampling's scratch memory lives on the stack while it is small and in
+// the temporary allocator beyond; binding's lookup is temporary too.
+TEST_F(HorseRigTest, SamplingScratchMemoryIsTemporary)
+{
+    Animation& small = NewCrowd("Small", 40, AnimationState::kWrapOnce, 10.0f, 1.0f, 0);
+    Animation& large = NewCrowd("Large", 140, AnimationState::kWrapOnce, 10.0f, 1.0f, 0);
+    ASSERT_TRUE(small.IsInManagerList());
+    FrameAt(0.5);
+    MemoryManager& memory = GetMemoryManager();
+    memory.StaticInitialize();
+    memory.ThreadInitialize();
+    StackAllocator& temp = *memory.GetTempAllocator()->GetCurrentAllocator();
+    const size_t start = temp.GetPeakAllocatedMemorySize();
+    // 40 states blend generically with their scratch on the stack, even in
+    // a frame in which one of them stops.
+    large.SetEnabled(false);
+    FrameAt(10.5);
+    const size_t afterSmall = temp.GetPeakAllocatedMemorySize();
+    large.SetEnabled(true);
+    FrameAt(11.5);
+    const size_t afterLarge = temp.GetPeakAllocatedMemorySize();
+    memory.ThreadCleanup();
+    memory.StaticDestroy();
+    EXPECT_EQ(start, afterSmall);
+    EXPECT_GT(afterLarge, afterSmall);
+    EXPECT_FALSE(small.GetState("Small0")->IsEnabled());
+    EXPECT_FALSE(large.GetState("Large1")->IsEnabled());
+    EXPECT_TRUE(large.GetState("Large9")->IsEnabled());
+}
+
+// Binding numbers the curve ids in an open-addressing map reserved for
+// 1024 ids, in temporary memory for as long as the binding takes.
+TEST_F(HorseRigTest, TheBindingLookupIsATemporaryOpenAddressingMap)
+{
+    MemoryManager& memory = GetMemoryManager();
+    memory.StaticInitialize();
+    memory.ThreadInitialize();
+    StackAllocator& temp = *memory.GetTempAllocator()->GetCurrentAllocator();
+    const uint64_t before = temp.GetOverflowPeak() + temp.GetPeakAllocatedMemorySize();
+    {
+        CurveIDLookup lookup;
+        AnimationBinder::InitCurveIDLookup(lookup);
+        // Its table is larger than the thread's stack block: it overflows.
+        EXPECT_GT(temp.GetOverflowPeak() + temp.GetPeakAllocatedMemorySize(), before);
+        EXPECT_EQ(-1, lookup.empty_key().classID);
+        EXPECT_EQ(0u, lookup.empty_key().hash);
+        EXPECT_EQ(1u, lookup.deleted_key().hash);
+        EXPECT_GE(lookup.bucket_count(), 1024u);
+        CurveID a("Body", 4, "m_LocalPosition", 0, 0);
+        a.CalculateHash();
+        CurveID b = a;
+        b.script = 7;
+        EXPECT_EQ(0u, AnimationBinder::InsertCurveIDIntoLookup(lookup, a));
+        EXPECT_EQ(1u, AnimationBinder::InsertCurveIDIntoLookup(lookup, b));
+        EXPECT_EQ(0u, AnimationBinder::InsertCurveIDIntoLookup(lookup, a));
+    }
+    memory.ThreadCleanup();
+    memory.StaticDestroy();
+}
+
+// The table holds 32 states; a walk that fills it before the end of the
+// state list blends generically, even when no later state contributes.
+TEST_F(HorseRigTest, AFullTableBeforeTheEndOfTheStatesBlendsGenerically)
+{
+    // Pose0 sorts last (the greater name first) and stays stopped.
+    Animation& crowd = NewCrowd("Pose", 33, AnimationState::kWrapLoop, 1.0f, 0.0f, 1);
+    FrameAt(0.5);
+    ASSERT_EQ("Pose0", crowd.GetAnimationStates().back()->GetName());
+    EXPECT_EQ(0, crowd.GetActiveStateCount());
+    // The average of 1 … 32.
+    ExpectNear(Vector3f(16.5f, 0, 0), crowd.GetGameObject().QueryComponent<Transform>()->GetLocalPosition());
+    // With the last state gone from the walk's way, the table takes all 32.
+    crowd.GetState("Pose1")->Stop();
+    crowd.GetState("Pose1")->SetWeight(0.0f);
+    FrameAt(0.6);
+    EXPECT_EQ(31, crowd.GetActiveStateCount());
+    ExpectNear(Vector3f(17, 0, 0), crowd.GetGameObject().QueryComponent<Transform>()->GetLocalPosition());
 }
 
 TEST_F(HorseRigTest, PropertyCurvesWriteFieldsAndActivity)
@@ -620,6 +714,12 @@ TEST_F(HorseRigTest, ClipsNotMarkedLegacyGetNoState)
     mixed.SetClip(&animator);
     EXPECT_FALSE(mixed.Play(Animation::kStopAll));
     EXPECT_EQ(1, console.Count("Default clip could not be found in attached animations list."));
+    // A component on no game object goes by its class name.
+    Animation& loose = *NewObject<Animation>();
+    loose.AddClip(&animator);
+    EXPECT_EQ(0, loose.GetStateCount());
+    EXPECT_EQ(1, console.Count("The AnimationClip 'Mecanim' used by the Animation component 'Animation' must be "
+                               "marked as Legacy."));
     Animation& none = NewAnimated("None", {});
     EXPECT_EQ(0, none.GetStateCount());
     EXPECT_FALSE(none.IsInManagerList());
@@ -711,6 +811,17 @@ TEST_F(HorseRigTest, CullingByRenderersStopsAndResumesTheUpdate)
     EXPECT_TRUE(horse->IsInManagerList());
 }
 
+TEST_F(HorseRigTest, ARecomputeWithoutATransformFindsNothingVisible)
+{
+    Animation& loose = *NewObject<Animation>();
+    loose.AddClip(run);
+    Animation::AnimationVisibilityCallback(&loose, nullptr, 0);
+    ASSERT_TRUE(loose.IsVisible());
+    loose.SetCullingType(Animation::kCulling_BasedOnRenderers);
+    EXPECT_FALSE(loose.IsVisible());
+    EXPECT_FALSE(loose.IsInManagerList());
+}
+
 TEST_F(HorseRigTest, ASingleKeyCurveNeverMovesItsTarget)
 {
     AnimationClip& still = NewClip("Still", AnimationState::kWrapLoop);
@@ -749,5 +860,59 @@ TEST_F(HorseRigTest, NetworkStateProviderReadsAndWritesStates)
     EXPECT_TRUE(horse->GetState("Stand")->IsEnabled());
     EXPECT_EQ(0.5f, horse->GetState("Stand")->GetWeight());
     EXPECT_NEAR(1.5, horse->GetState("Stand")->GetTime(), 1e-6);
+}
+
+TEST_F(HorseRigTest, TheManagerTheBinderAndTheNetworkStateProviderLiveUnderTheirLabels)
+{
+    // Made again while the memory manager routes labels to their own
+    // allocators (before it starts, every label shares the fallback heap).
+    MemoryManager& memory = GetMemoryManager();
+    memory.StaticInitialize();
+    memory.ThreadInitialize();
+    AnimationManager::CleanupClass();
+    AnimationManager::InitializeClass();
+    const void* provider = dynamic_cast<const void*>(GetIAnimationStateNetworkProvider());
+    EXPECT_NE(nullptr, provider);
+    EXPECT_NE(memory.GetAllocator(kMemPhysics), memory.GetAllocator(kMemNewDelete));
+    EXPECT_EQ(memory.GetAllocator(kMemPhysics), memory.GetAllocatorContainingPtr(provider));
+    EXPECT_EQ(memory.GetAllocator(kMemAnimation), memory.GetAllocatorContainingPtr(GetAnimationManagerPtr()));
+    AnimationBinder::StaticDestroy();
+    AnimationBinder::StaticInitialize();
+    EXPECT_EQ(memory.GetAllocator(kMemAnimation), memory.GetAllocatorContainingPtr(&GetAnimationBinder()));
+    AnimationBinder::StaticDestroy();
+    AnimationManager::CleanupClass();
+    EXPECT_EQ(nullptr, GetIAnimationStateNetworkProvider());
+    memory.ThreadCleanup();
+    memory.StaticDestroy();
+    AnimationManager::InitializeClass();
+}
+
+// The engine's class list registers what the game plays: no controller
+// or avatar class.
+TEST_F(HorseRigTest, TheEngineRegistersTheLegacyClassesAndTheAnimatorOnly)
+{
+    for (int classID : {111, 74, 207, 95})
+        EXPECT_NE(nullptr, Object::ClassIDToRTTI(classID)) << classID;
+    for (int classID : {93, 91, 90, 221})
+        EXPECT_EQ(nullptr, Object::ClassIDToRTTI(classID)) << classID;
+}
+
+// The module's own class list, which the player never runs, is the whole
+// module, bases included.
+TEST(AnimationModuleTest, TheModulesClassListRegistersEveryAnimationClass)
+{
+    ConstantStringManager::StaticInitialize();
+    EventManager::StaticInitialize();
+    BaseObjectManager::StaticInitialize();
+    RegisterAnimationClasses();
+    Object::InitializeAllClasses();
+    for (int classID : {111, 74, 93, 91, 95, 90, 207, 221, 8, 130})
+        EXPECT_NE(nullptr, Object::ClassIDToRTTI(classID)) << classID;
+    EXPECT_EQ("AnimatorOverrideController", Object::ClassIDToString(221));
+    EXPECT_EQ(93, Object::GetSuperClassID(221));
+    Object::CleanupAllClasses();
+    BaseObjectManager::StaticDestroy();
+    EventManager::StaticDestroy();
+    ConstantStringManager::StaticCleanup();
 }
 }  // namespace file_Runtime_Animation_AnimationComponentTests

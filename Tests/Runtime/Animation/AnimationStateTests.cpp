@@ -27,7 +27,7 @@ protected:
         AnimationClip& clip = NewClip("Clip", wrapMode);
         clip.GetPositionCurves().push_back(
             PositionCurve("", {{0.0f, Vector3f(0, 0, 0)}, {length, Vector3f(length, 0, 0)}}));
-        clip.GetEvents() = std::move(events);
+        clip.GetEvents().assign(events.begin(), events.end());
         Awake(clip);
         Animation& animation = NewAnimated("Horse", {&clip});
         receiver = &AddScript(animation.GetGameObject(), &EventReceiver::StaticScriptClass());
@@ -158,6 +158,24 @@ TEST_F(AnimationEventTest, ArgumentsFollowTheFunctionsParameter)
     // clip's event once the call returned.
     ASSERT_TRUE(EventReceiver::LastEvent());
     EXPECT_EQ(nullptr, EventReceiver::LastEvent()->m_Ptr);
+}
+
+// A coroutine's first step runs inside the event's call: it sees the state
+// that fired the event and may not destroy objects at once.
+TEST_F(AnimationEventTest, ACoroutineEventStartsInsideTheCall)
+{
+    Animation& animation = Rig(AnimationState::kWrapOnce, {MakeEvent(0.5f, "Gallop"), MakeEvent(0.55f, "Step")});
+    Vexel::GameObject& fence = Vexel::CreateGameObject("Fence", "Transform", nullptr);
+    const int fenceID = fence.GetInstanceID();
+    EventReceiver::Action() = [&fence](EventReceiver&) {
+        Vexel::DestroyObjectHighLevel(&fence);
+    };
+    FrameAt(0.6);
+    EXPECT_EQ("Gallop(state) Step", TakeTrace());
+    EXPECT_EQ(1, console.Count("Destroying GameObjects immediately is not permitted during physics trigger/contact, "
+                               "animation event callbacks"));
+    EXPECT_NE(nullptr, Object::IDToPointerNoThreadCheck(fenceID));
+    EXPECT_TRUE(animation.IsPlaying("Clip"));
 }
 
 TEST_F(AnimationEventTest, AFunctionOnTwoScriptsIsCalledOnBothInComponentOrder)

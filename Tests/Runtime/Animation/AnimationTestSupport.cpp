@@ -1,6 +1,7 @@
 // The animation test scene, its script classes and curve builders.
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Engine/InternalCallRegistry.h"
@@ -59,6 +60,15 @@ void EventReceiver::Act()
         Action()(*this);
 }
 
+vx::Enumerator EventReceiver::Gallop(vx::Ref<VexelEngine::AnimationEvent> event)
+{
+    Note(std::string("Gallop(") + (event->get_animationState() ? "state" : "none") + ")");
+    if (Action())
+        Action()(*this);
+    co_yield nullptr;
+    Note("Gallop1");
+}
+
 std::function<void(EventReceiver&)>& EventReceiver::Action()
 {
     static std::function<void(EventReceiver&)> action;
@@ -84,15 +94,20 @@ VX_REGISTER_CLASS(EventReceiver, "Tests", "AnimationTests.dll")
     VX_METHOD(Discard);
     VX_METHOD(Two);
     VX_METHOD(Act);
+    VX_METHOD(Gallop);
 }
 
 VX_REGISTER_CLASS(SecondReceiver, "Tests", "AnimationTests.dll") { VX_METHOD(Step); }
 
+void RegisterStateMachineClasses()
+{
+    RegisterAnimatorControllerClasses();
+    RegisterClass_Avatar();
+}
+
 void AnimationFixture::RegisterTestClasses()
 {
-    RegisterInitializeClassCallback(FakeGameClock::kClassID, &FakeGameClock::RegisterClass, nullptr, nullptr,
-                                    nullptr);
-    RegisterClass_Avatar();
+    RegisterInitializeClassCallback(FakeGameClock::kClassID, &FakeGameClock::RegisterClass, nullptr, nullptr, nullptr);
 }
 
 void AnimationFixture::SetUp()

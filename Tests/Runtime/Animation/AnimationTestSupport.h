@@ -44,6 +44,9 @@ class EventReceiver : public VexelEngine::MonoBehaviour
     void Discard(vx::Ref<VexelEngine::AnimationEvent> event);
     void Two(float a, float b);
     void Act();
+    // A coroutine: notes what its first step sees of the event and runs
+    // the action, then notes its second step on the next frame.
+    vx::Enumerator Gallop(vx::Ref<VexelEngine::AnimationEvent> event);
 
     // Run by Act with the event's receiver component.
     static std::function<void(EventReceiver&)>& Action();
@@ -57,6 +60,10 @@ class SecondReceiver : public VexelEngine::MonoBehaviour
     VX_SCRIPT_CLASS(SecondReceiver, VexelEngine::MonoBehaviour)
     void Step();
 };
+
+// The state-machine classes that the player leaves out of its class list
+// (controllers and avatars), for tests that play them.
+void RegisterStateMachineClasses();
 
 class AnimationFixture : public ObjectModelTest
 {

@@ -29,7 +29,7 @@ protected:
     void RegisterTestClasses() override
     {
         AnimationFixture::RegisterTestClasses();
-        RegisterAnimatorControllerClasses();
+        RegisterStateMachineClasses();
     }
 
     // The generated controller with five clips and three names.
@@ -91,6 +91,43 @@ TEST_F(AnimatorControllerTest, GeneratedControllerRoundTrips)
     // Awake linked the controller with each of its clips.
     EXPECT_EQ(copy.GetMotionLinks().GetSize(), 5u);
     EXPECT_GE(clips[2]->GetUsers().GetSize(), 1u);
+}
+
+namespace
+{
+const TypeTree* FindNodeOfType(const TypeTree& tree, const std::string& type)
+{
+    if (tree.m_Type == type)
+        return &tree;
+    for (const TypeTree& child : tree.m_Children)
+        if (const TypeTree* found = FindNodeOfType(child, type))
+            return found;
+    return nullptr;
+}
+}
+
+// The type tree names the controller and its records as the stored layout
+// does, with the versions of the controller and of blend tree nodes.
+TEST_F(AnimatorControllerTest, TheTypeTreeCarriesTheLayoutsVersionsAndNames)
+{
+    AnimatorController& controller = Generated();
+    TypeTree tree;
+    GenerateTypeTree(controller, &tree);
+    EXPECT_EQ("Base", tree.m_Name);
+    EXPECT_EQ("AnimatorController", tree.m_Type);
+    EXPECT_EQ(2, tree.m_Version);
+    const TypeTree* node = FindNodeOfType(tree, "BlendTreeNodeConstant");
+    ASSERT_NE(nullptr, node);
+    EXPECT_EQ(2, node->m_Version);
+    const TypeTree* layer = FindNodeOfType(tree, "LayerConstant");
+    ASSERT_NE(nullptr, layer);
+    bool blendingMode = false;
+    for (const TypeTree& field : layer->m_Children)
+        blendingMode = blendingMode || field.m_Name == "(int&)m_LayerBlendingMode";
+    EXPECT_TRUE(blendingMode);
+    const TypeTree* state = FindNodeOfType(tree, "StateConstant");
+    ASSERT_NE(nullptr, state);
+    EXPECT_EQ(1, state->m_Version);
 }
 
 TEST_F(AnimatorControllerTest, OlderFieldNamesAreAccepted)

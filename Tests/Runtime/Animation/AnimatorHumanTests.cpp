@@ -69,7 +69,7 @@ protected:
     void RegisterTestClasses() override
     {
         AnimationFixture::RegisterTestClasses();
-        RegisterAnimatorControllerClasses();
+        RegisterStateMachineClasses();
     }
     void SetUp() override
     {

@@ -27,6 +27,7 @@
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "ScriptAPI/VexelEngine/Animator.h"
+#include "ScriptAPI/VexelEngine/Transform.h"
 #include "Tests/Runtime/Animation/AnimationTestSupport.h"
 #include "Tests/Runtime/Kinetra/ClipBuilder.h"
 #include "Tests/Runtime/Kinetra/ControllerBuilder.h"
@@ -78,10 +79,60 @@ VX_REGISTER_CLASS(MoveReceiver, "Tests", "AnimationTests.dll") { VX_METHOD(OnAni
 class AnimatorTest : public AnimationFixture
 {
 protected:
+    // The script asset of a script class, as the script domain makes one.
+    template <class Script>
+    MonoScript& NewScript()
+    {
+        MonoScript& script = *NewObject<MonoScript>();
+        script.Init(&Script::StaticScriptClass());
+        script.Rebuild(&Script::StaticScriptClass());
+        return script;
+    }
+
+    // The constant of an avatar whose skeleton is a root (id 0) and its
+    // child Body, in the avatar's own memory.
+    Kinetra::animation::AvatarConstant& NewBodySkeletonConstant(Avatar& avatar)
+    {
+        Kinetra::memory::ChainedAllocator& alloc = avatar.GetAllocator();
+        Kinetra::skeleton::Skeleton* skeleton = alloc.Construct<Kinetra::skeleton::Skeleton>(4);
+        skeleton->m_Count = 2;
+        skeleton->m_Node = ControllerBuilder::Array<Kinetra::skeleton::Node>(alloc, {{-1, -1}, {0, -1}});
+        skeleton->m_ID = ControllerBuilder::Array<uint32_t>(alloc, {0u, Kinetra::crc32("Body")});
+        Kinetra::animation::AvatarConstant* constant = alloc.Construct<Kinetra::animation::AvatarConstant>(16);
+        constant->m_AvatarSkeleton = skeleton;
+        return *constant;
+    }
+
+    // An avatar of that skeleton alone.
+    Avatar& NewBodyAvatar()
+    {
+        Avatar& avatar = *NewObject<Avatar>();
+        avatar.SetAsset(&NewBodySkeletonConstant(avatar));
+        return avatar;
+    }
+
+    // A script component on `go` running `script`.
+    MonoBehaviour& AddScriptComponent(Vexel::GameObject& go, MonoScript& script)
+    {
+        MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
+        go.AddComponentInternal(&behaviour);
+        behaviour.SetScript(PPtr<MonoScript>(&script));
+        return behaviour;
+    }
+
+    // A rider swaying sideways with a script component running `script`.
+    MonoBehaviour& NewSwayingRiderRunning(MonoScript& script)
+    {
+        sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
+        controller = &MakeController({sway});
+        rider = &MakeRider("Rider", *controller);
+        return AddScriptComponent(rider->GetGameObject(), script);
+    }
+
     void RegisterTestClasses() override
     {
         AnimationFixture::RegisterTestClasses();
-        RegisterAnimatorControllerClasses();
+        RegisterStateMachineClasses();
     }
     void SetUp() override
     {
@@ -104,7 +155,7 @@ protected:
         AnimationClip& clip = NewClip(name);
         Kinetra::memory::ChainedAllocator& alloc = clip.GetClipAllocator();
         std::vector<AnimationCurve> curves;
-        std::vector<GenericBinding>& bindings = clip.GetBindingConstant().genericBindings;
+        dynamic_array<GenericBinding>& bindings = clip.GetBindingConstant().genericBindings;
         for (const GenericBinding& binding : extra)
         {
             bindings.push_back(binding);
@@ -201,27 +252,6 @@ protected:
         go.AddComponentInternal(&animator);
         animator.AwakeFromLoad(kDefaultAwakeFromLoad);
         return animator;
-    }
-
-    // A script asset of the class.
-    MonoScript& MakeScript(ScriptingClassPtr klass)
-    {
-        MonoScript& script = *NewObject<MonoScript>();
-        script.Init(klass);
-        script.Rebuild(klass);
-        return script;
-    }
-
-    // The rider with the sway clip alone and a script component of the asset.
-    MonoBehaviour& MakeScriptedRider(MonoScript& script)
-    {
-        sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
-        controller = &MakeController({sway});
-        rider = &MakeRider("Rider", *controller);
-        MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
-        rider->GetGameObject().AddComponentInternal(&behaviour);
-        behaviour.SetScript(PPtr<MonoScript>(&script));
-        return behaviour;
     }
 
     void MakeScene()
@@ -518,6 +548,108 @@ TEST_F(AnimatorTest, AnAvatarChoosesWhereTheBindingsStartAndFramesStillAllocateN
     stable.ClearObject();
     EXPECT_EQ(stable.GetAllocator().GetLiveBlockCount(), 0);
     EXPECT_EQ(avatar.GetUsers().GetSize(), 0u);
+}
+
+// With the avatar's root below the animator's object, the avatar still
+// stands where the object stands, and culling watches every renderer
+// below the object.
+TEST_F(AnimatorTest, TheObjectNotTheAvatarRootPlacesTheAvatarAndHoldsTheRenderers)
+{
+    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
+    controller = &MakeController({sway});
+    Avatar& avatar = NewBodyAvatar();
+
+    Vexel::GameObject& go = Vexel::CreateGameObject("Stable", "Transform", nullptr);
+    Transform& object = *go.QueryComponent<Transform>();
+    object.SetPosition(Vector3f(3, 4, 5));
+    Transform& riderRoot = AddChild(object, "Rider");
+    riderRoot.SetLocalPosition(Vector3f(1, 0, 0));
+    AddChild(riderRoot, "Body");
+    Transform& fence = AddChild(object, "Fence");
+    std::string error;
+    Renderer& seen = *static_cast<Renderer*>(Vexel::AddComponent(fence.GetGameObject(), "MeshRenderer", &error));
+    Animator& animator = *NewObject<Animator>();
+    animator.SetRuntimeAnimatorController(controller);
+    animator.SetAvatar(&avatar);
+    animator.SetCullingMode(1);
+    go.AddComponentInternal(&animator);
+    animator.AwakeFromLoad(kDefaultAwakeFromLoad);
+    ASSERT_EQ(animator.GetAvatarRoot(), &riderRoot);
+    ASSERT_TRUE(animator.HasControllerData());
+
+    const math::xform& x = animator.GetDataSet().m_AvatarMemory->m_AvatarX;
+    EXPECT_EQ(3.0f, x.t.x);
+    object.SetPosition(Vector3f(6, 4, 5));
+    EXPECT_EQ(6.0f, x.t.x);
+    ASSERT_EQ(1u, animator.GetContainedRenderers().size()) << error;
+    EXPECT_EQ(&seen, animator.GetContainedRenderers()[0]);
+
+    // Skinning without a global pose places the default pose's root node at
+    // the object; on an inactive object the avatar's own constant serves.
+    IAnimation& animation = *GetAnimationInterface();
+    const uint16_t rootNode[1] = {0};
+    Matrix4x4f out[1];
+    ASSERT_TRUE(animation.CalculateWorldSpaceMatricesMainThread(animator, rootNode, 1, out));
+    ExpectNear(Vector3f(6, 4, 5), out[0].GetPosition());
+    go.SetSelfActive(false);
+    EXPECT_EQ(nullptr, animator.GetAvatarConstant());
+    out[0].SetIdentity();
+    ASSERT_TRUE(animation.CalculateWorldSpaceMatricesMainThread(animator, rootNode, 1, out));
+    ExpectNear(Vector3f(6, 4, 5), out[0].GetPosition());
+}
+
+// An optimised animator's bones are looked up in its avatar's skeleton; a
+// bone the skeleton lacks is reported with the avatar's name.
+TEST_F(AnimatorTest, AMissingBoneIsReportedWithTheAvatarsName)
+{
+    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}});
+    controller = &MakeController({sway});
+    Avatar& avatar = NewBodyAvatar();
+    avatar.SetName("Jockey");
+    Vexel::GameObject& go = Vexel::CreateGameObject("Rider", "Transform", nullptr);
+    Animator& animator = *NewObject<Animator>();
+    animator.SetRuntimeAnimatorController(controller);
+    animator.SetAvatar(&avatar);
+    animator.SetHasTransformHierarchy(false);
+    go.AddComponentInternal(&animator);
+    animator.AwakeFromLoad(kDefaultAwakeFromLoad);
+    const uint32_t hashes[2] = {Kinetra::crc32("Body"), Kinetra::crc32("Tail")};
+    uint16_t indices[2] = {0x1234, 0x1234};
+    console.lines.clear();
+    EXPECT_FALSE(GetAnimationInterface()->PathHashesToIndices(animator, hashes, 2, indices));
+    EXPECT_EQ(1, indices[0]);
+    EXPECT_EQ(0xFFFF, indices[1]);
+    EXPECT_EQ(1, console.Count("The input bones do not match the skeleton of the Avatar(Jockey)."));
+}
+
+TEST_F(AnimatorTest, TheManagerLivesUnderTheAnimationLabel)
+{
+    MemoryManager& memory = GetMemoryManager();
+    memory.StaticInitialize();
+    memory.ThreadInitialize();
+    AnimatorManager::CleanupClass();
+    AnimatorManager::InitializeClass();
+    const void* manager = GetAnimatorManager();
+    EXPECT_NE(memory.GetAllocator(kMemAnimation), memory.GetAllocator(kMemNewDelete));
+    EXPECT_EQ(memory.GetAllocator(kMemAnimation), memory.GetAllocatorContainingPtr(manager));
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(manager) % 16);
+    AnimatorManager::CleanupClass();
+    EXPECT_EQ(nullptr, GetAnimatorManager());
+    memory.ThreadCleanup();
+    memory.StaticDestroy();
+    AnimatorManager::InitializeClass();
+}
+
+// The recorder keeps its frames under the animator's own label.
+TEST_F(AnimatorTest, TheRecorderTakesTheAnimatorsLabel)
+{
+    for (MemLabelId label : {kMemBaseObject, kMemAnimation, kMemDefault})
+    {
+        Animator& animator =
+            *static_cast<Animator*>(Object::Produce(Animator::kClassID, 0, label, kCreateObjectDefault));
+        EXPECT_EQ(label, animator.GetAvatarPlayback().GetAllocator().GetLabel());
+        DestroySingleObject(&animator);
+    }
 }
 
 TEST_F(AnimatorTest, EvaluationAllocatesNothing)
@@ -868,7 +1000,7 @@ TEST_F(AnimatorTest, ClipBindingsMergeIntoOneSet)
         muscle->m_LoopTime = true;
         clip.SetMuscleClip(muscle);
         clip.SetMuscleClipSize(1);
-        std::vector<GenericBinding>& bindings = clip.GetBindingConstant().genericBindings;
+        dynamic_array<GenericBinding>& bindings = clip.GetBindingConstant().genericBindings;
         bindings.push_back(PositionBinding("Body"));
         if (withSpeed)
             bindings.push_back(speed);
@@ -1480,6 +1612,10 @@ public:
     float length = -1.0f;
     bool galloping = false;
     int32_t laps = 3;
+    // Fields curves of object references may switch, and a nested value.
+    vx::Ref<VexelEngine::Transform> mark;
+    vx::Ref<VexelEngine::MonoBehaviour> partner;
+    VexelEngine::Vector3 lean;
 };
 
 VX_REGISTER_CLASS(Stride, "Tests", "AnimationTests.dll")
@@ -1487,6 +1623,9 @@ VX_REGISTER_CLASS(Stride, "Tests", "AnimationTests.dll")
     VX_FIELD(length);
     VX_FIELD(galloping);
     VX_FIELD(laps);
+    VX_FIELD(mark);
+    VX_FIELD(partner);
+    VX_FIELD(lean);
 }
 
 GenericBinding ScriptBinding(int script, const char* field)
@@ -1504,8 +1643,8 @@ GenericBinding ScriptBinding(int script, const char* field)
 TEST_F(AnimatorTest, AReloadOfTheScriptDomainForgetsTheScriptClassesBindingTables)
 {
     using namespace VexelEngine::Animation;
-    MonoScript& script = MakeScript(&Stride::StaticScriptClass());
-    MakeScriptedRider(script);
+    MonoScript& script = NewScript<Stride>();
+    NewSwayingRiderRunning(script);
     auto bindLength = [&] {
         BoundCurve bound;
         return BindGeneric(ScriptBinding(script.GetInstanceID(), "length"), *rider->GetAvatarRoot(), bound);
@@ -1535,8 +1674,8 @@ TEST_F(AnimatorTest, CurvesDriveTheFloatAndBoolFieldsOfAScript)
     const int kUnbound = VexelEngine::Animation::kUnbound;
     const int kBindFloatValue = VexelEngine::Animation::kBindFloatValue;
     const int kBindBoolValue = VexelEngine::Animation::kBindBoolValue;
-    MonoScript& script = MakeScript(&Stride::StaticScriptClass());
-    MonoScript& otherScript = MakeScript(&EventReceiver::StaticScriptClass());
+    MonoScript& script = NewScript<Stride>();
+    MonoScript& otherScript = NewScript<EventReceiver>();
 
     sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}},
                      {ScriptBinding(script.GetInstanceID(), "length"),
@@ -1547,9 +1686,7 @@ TEST_F(AnimatorTest, CurvesDriveTheFloatAndBoolFieldsOfAScript)
     controller = &MakeController({sway, lift});
     rider = &MakeRider("Rider", *controller);
     Vexel::GameObject& go = rider->GetGameObject();
-    MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
-    go.AddComponentInternal(&behaviour);
-    behaviour.SetScript(PPtr<MonoScript>(&script));
+    MonoBehaviour& behaviour = AddScriptComponent(go, script);
     Stride& stride = *static_cast<Stride*>(behaviour.GetInstance().Get());
 
     struct Case
@@ -1599,6 +1736,178 @@ TEST_F(AnimatorTest, CurvesDriveTheFloatAndBoolFieldsOfAScript)
     EXPECT_NEAR(stride.length, 0.4f, 1e-4f);
 }
 
+// A script's nested float fields bind by their dotted path, and its fields
+// holding engine objects take reference curves (script components do not);
+// a float curve on a reference field or a reference curve on a float binds
+// nothing.
+TEST_F(AnimatorTest, ReferenceCurvesSwitchTheObjectFieldsOfAScript)
+{
+    using namespace VexelEngine::Animation;
+    MonoScript& script = NewScript<Stride>();
+    MonoBehaviour& behaviour = NewSwayingRiderRunning(script);
+    Stride& stride = *static_cast<Stride*>(behaviour.GetInstance().Get());
+    auto reference = [&](const char* field) {
+        GenericBinding binding = ScriptBinding(script.GetInstanceID(), field);
+        binding.isPPtrCurve = true;
+        return binding;
+    };
+
+    BoundCurve lean;
+    EXPECT_EQ(kBindFloatValue,
+              BindGeneric(ScriptBinding(script.GetInstanceID(), "lean.y"), *rider->GetAvatarRoot(), lean));
+    EXPECT_TRUE(SetBoundCurveFloatValue(lean, 0.5f));
+    EXPECT_EQ(0.5f, stride.lean.y);
+
+    BoundCurve mark;
+    EXPECT_EQ(4, BindPPtrGeneric(reference("mark"), *rider->GetAvatarRoot(), mark));
+    Transform& post = *Vexel::CreateGameObject("Post", "Transform", nullptr).QueryComponent<Transform>();
+    EXPECT_TRUE(SetBoundCurveIntValue(mark, post.GetInstanceID()));
+    ASSERT_TRUE(stride.mark);
+    EXPECT_EQ(post.GetInstanceID(),
+              Scripting::GetInstanceIDFromScriptingWrapper(vx::RefCast<vx::ScriptObject>(stride.mark)));
+    EXPECT_EQ(post.GetInstanceID(), GetBoundCurveIntValue(mark));
+    EXPECT_FALSE(SetBoundCurveIntValue(mark, post.GetInstanceID()));
+    EXPECT_TRUE(SetBoundCurveIntValue(mark, 0));
+    EXPECT_FALSE(stride.mark);
+    EXPECT_EQ(0, GetBoundCurveIntValue(mark));
+
+    struct Case
+    {
+        GenericBinding binding;
+        bool reference;
+    };
+    const Case refused[] = {
+        {reference("partner"), true},
+        {reference("length"), true},
+        {ScriptBinding(script.GetInstanceID(), "mark"), false},
+    };
+    for (const Case& c : refused)
+    {
+        BoundCurve bound;
+        const int kind = c.reference ? BindPPtrGeneric(c.binding, *rider->GetAvatarRoot(), bound)
+                                     : BindGeneric(c.binding, *rider->GetAvatarRoot(), bound);
+        EXPECT_EQ(VexelEngine::Animation::kUnbound, kind);
+        EXPECT_EQ(kUnboundCurve, bound.targetType);
+    }
+}
+
+// The transform writers store each value and mark it pending; only a
+// hierarchy with rect transforms compares first (and so leaves a change
+// below 0.00001 unwritten).
+TEST_F(AnimatorTest, TransformWritersStoreValuesUnlessRectTransformsCompare)
+{
+    using namespace VexelEngine::Animation;
+    Kinetra::memory::ChainedAllocator alloc;
+    Kinetra::ValueArrayConstant* constant = Kinetra::CreateValueArrayConstant(Kinetra::kPositionType, 1, alloc);
+    Kinetra::ValueArray* values = Kinetra::CreateValueArray(constant, alloc);
+    Transform& pole = *Vexel::CreateGameObject("Pole", "Transform", nullptr).QueryComponent<Transform>();
+    BoundCurve curve;
+    curve.targetType = VexelEngine::Animation::kBindTransformPosition;
+    curve.targetObject = &pole;
+    const TransformBinding type{0, VexelEngine::Animation::kBindTransformPosition};
+    AnimatorGenericBindingConstant bindings;
+    bindings.transformBindingsCount = 1;
+    bindings.transformBindings = &curve;
+    bindings.transformBindingTypes = &type;
+    for (bool rect : {false, true})
+    {
+        SCOPED_TRACE(rect);
+        pole.SetLocalPosition(Vector3f(1, 0, 0));
+        pole.SendTransformChangedToModifiedTransforms();
+        bindings.hasRectTransform = rect;
+        values->m_PositionValues[0] = math::float4(1.000005f, 0, 0, 0);
+        SetGenericTransformPropertyValues(bindings, *values, nullptr);
+        EXPECT_EQ(rect ? 1.0f : 1.000005f, pole.GetLocalPosition().x);
+        EXPECT_EQ(!rect, (pole.GetPendingChangeMask() & Transform::kPositionChanged) != 0);
+    }
+
+    // The human writer always stores.
+    Transform* bones[2] = {nullptr, &pole};
+    AvatarBindingConstant avatar;
+    avatar.skeletonBindingsCount = 2;
+    avatar.skeletonBindings = bones;
+    math::xform pose[2];
+    pose[1].t = math::float4(2.000004f, 0, 0, 0);
+    Kinetra::skeleton::SkeletonPose skeletonPose;
+    skeletonPose.m_Count = 2;
+    skeletonPose.m_X = pose;
+    pole.SetLocalPosition(Vector3f(2, 0, 0));
+    SetHumanTransformPropertyValues(avatar, skeletonPose);
+    EXPECT_EQ(2.000004f, pole.GetLocalPosition().x);
+}
+
+// A clip's reference curve played through the animator picks its objects
+// from the clip's list of referenced objects.
+TEST_F(AnimatorTest, ReferenceCurvesPickTheirObjectsFromTheClipsList)
+{
+    MonoScript& script = NewScript<Stride>();
+    GenericBinding markBinding = ScriptBinding(script.GetInstanceID(), "mark");
+    markBinding.isPPtrCurve = true;
+    // The extra curve falls from 1 to 0: entry 1 at the start, 0 after.
+    sway = &MakeClip("Sway", {{"Body", {0, 0, 0}, {1, 0, 0}}}, {markBinding});
+    Transform& near = *Vexel::CreateGameObject("Near", "Transform", nullptr).QueryComponent<Transform>();
+    Transform& far = *Vexel::CreateGameObject("Far", "Transform", nullptr).QueryComponent<Transform>();
+    sway->GetBindingConstant().pptrCurveMapping.push_back(PPtr<Object>(&near));
+    sway->GetBindingConstant().pptrCurveMapping.push_back(PPtr<Object>(&far));
+    lift = &MakeClip("Lift", {{"Body", {0, 0, 0}, {0, 2, 0}}});
+    controller = &MakeController({sway, lift});
+    rider = &MakeRider("Rider", *controller);
+    MonoBehaviour& behaviour = AddScriptComponent(rider->GetGameObject(), script);
+    Stride& stride = *static_cast<Stride*>(behaviour.GetInstance().Get());
+    rider->ClearObject();
+    FrameAt(0.25);
+    ASSERT_TRUE(stride.mark);
+    EXPECT_EQ(near.GetInstanceID(),
+              Scripting::GetInstanceIDFromScriptingWrapper(vx::RefCast<vx::ScriptObject>(stride.mark)));
+    ExpectNear(Vector3f(0.25f, 0, 0), Body(*rider).GetLocalPosition());
+}
+
+namespace
+{
+// A handler that answers for any class it is asked about.
+class AnyClassBinding : public VexelEngine::Animation::IAnimationBinding
+{
+public:
+    bool GenerateBinding(const std::string&, bool, VexelEngine::Animation::GenericBinding&) const override
+    {
+        return true;
+    }
+    int BindValue(Object& target, const VexelEngine::Animation::GenericBinding&,
+                  VexelEngine::Animation::BoundCurve& bound) const override
+    {
+        bound.boundValue = static_cast<uint32_t>(target.GetClassID());
+        return VexelEngine::Animation::kBindFloatValue;
+    }
+};
+}
+
+// A custom binding finds its handler by its custom type alone; the class
+// id chooses the component, and for script components the binding's script.
+TEST_F(AnimatorTest, CustomBindingsFindTheirHandlerByTheirType)
+{
+    using namespace VexelEngine::Animation;
+    MonoScript& script = NewScript<Stride>();
+    MonoBehaviour& behaviour = NewSwayingRiderRunning(script);
+    AnyClassBinding handler;
+    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+    cache.RegisterIAnimationBinding(114, 23, &handler);
+    GenericBinding binding = ScriptBinding(script.GetInstanceID(), "anything");
+    binding.customType = 23;
+    BoundCurve bound;
+    EXPECT_EQ(kBindFloatValue, BindGeneric(binding, *rider->GetAvatarRoot(), bound));
+    EXPECT_EQ(&behaviour, bound.targetObject);
+    EXPECT_EQ(114u, bound.boundValue);
+    // Another class id under the same type reaches the same handler.
+    binding.classID = 95;
+    BoundCurve animator;
+    EXPECT_EQ(kBindFloatValue, BindGeneric(binding, *rider->GetAvatarRoot(), animator));
+    EXPECT_EQ(rider, animator.targetObject);
+    EXPECT_EQ(&handler, animator.customBinding);
+    cache.UnregisterIAnimationBinding(114, 23);
+    BoundCurve none;
+    EXPECT_EQ(VexelEngine::Animation::kUnbound, BindGeneric(binding, *rider->GetAvatarRoot(), none));
+}
+
 // A script component's "m_Enabled" is animated through its binding of
 // type 24: the curve switches the component as SetEnabled does.
 TEST_F(AnimatorTest, AnEnabledCurveOnAScriptComponentSwitchesIt)
@@ -1606,8 +1915,8 @@ TEST_F(AnimatorTest, AnEnabledCurveOnAScriptComponentSwitchesIt)
     using namespace VexelEngine::Animation;
     // The attribute is the name's hash, as the animation system makes them.
     EXPECT_EQ(Kinetra::crc32("m_Enabled"), kMonoBehaviourEnabledAttribute);
-    MonoScript& script = MakeScript(&Stride::StaticScriptClass());
-    MonoBehaviour& behaviour = MakeScriptedRider(script);
+    MonoScript& script = NewScript<Stride>();
+    MonoBehaviour& behaviour = NewSwayingRiderRunning(script);
     behaviour.AwakeFromLoad(kDefaultAwakeFromLoad);
     ASSERT_TRUE(behaviour.IsAddedToManager());
 
@@ -1742,15 +2051,11 @@ protected:
     {
         Avatar& made = *NewObject<Avatar>();
         Kinetra::memory::ChainedAllocator& alloc = made.GetAllocator();
-        Kinetra::skeleton::Skeleton* skeleton = alloc.Construct<Kinetra::skeleton::Skeleton>(4);
-        skeleton->m_Count = 2;
-        skeleton->m_Node = ControllerBuilder::Array<Kinetra::skeleton::Node>(alloc, {{-1, -1}, {0, -1}});
-        skeleton->m_ID = ControllerBuilder::Array<uint32_t>(alloc, {0u, Kinetra::crc32("Body")});
+        Kinetra::animation::AvatarConstant* constant = &NewBodySkeletonConstant(made);
+        Kinetra::skeleton::Skeleton* skeleton = constant->m_AvatarSkeleton.Get();
         Kinetra::skeleton::SkeletonPose* pose = alloc.Construct<Kinetra::skeleton::SkeletonPose>(4);
         pose->m_Count = 2;
         pose->m_X = ControllerBuilder::Array<math::xform>(alloc, {math::xform(), math::xform()});
-        Kinetra::animation::AvatarConstant* constant = alloc.Construct<Kinetra::animation::AvatarConstant>(16);
-        constant->m_AvatarSkeleton = skeleton;
         constant->m_AvatarSkeletonPose = pose;
         constant->m_DefaultPose = pose;
         constant->m_RootMotionBoneIndex = 1;
@@ -2073,9 +2378,7 @@ TEST_F(AnimatorOptimizedTest, ExposedChildrenFollowTheirNodesInWorldSpace)
 // node either.
 TEST_F(AnimatorOptimizedTest, GenericFloatsReachTheTransformOfTheirNodeOnly)
 {
-    MonoScript& script = *NewObject<MonoScript>();
-    script.Init(&Stride::StaticScriptClass());
-    script.Rebuild(&Stride::StaticScriptClass());
+    MonoScript& script = NewScript<Stride>();
     GenericBinding onHead = ScriptBinding(script.GetInstanceID(), "length");
     onHead.path = Kinetra::crc32("Body/Head");
     GenericBinding onWing = ScriptBinding(script.GetInstanceID(), "length");
@@ -2086,9 +2389,7 @@ TEST_F(AnimatorOptimizedTest, GenericFloatsReachTheTransformOfTheirNodeOnly)
     Avatar& avatar = MakeAvatar(math::float4(0, 0, 0, 1));
     Animator& animator = MakeOptimizedRider(*controller, avatar);
     auto strideOn = [&](Transform& on) -> Stride& {
-        MonoBehaviour& behaviour = *NewObject<MonoBehaviour>();
-        on.GetGameObject().AddComponentInternal(&behaviour);
-        behaviour.SetScript(PPtr<MonoScript>(&script));
+        MonoBehaviour& behaviour = AddScriptComponent(on.GetGameObject(), script);
         return *static_cast<Stride*>(behaviour.GetInstance().Get());
     };
     Stride& headStride = strideOn(*head);
@@ -2144,7 +2445,7 @@ TEST_F(AnimatorOptimizedTest, ConstantBindingsAreKeptOnlyWhereTheDefaultPoseDiff
         muscle->m_LoopTime = true;
         clip.SetMuscleClip(muscle);
         clip.SetMuscleClipSize(1);
-        std::vector<GenericBinding>& bindings = clip.GetBindingConstant().genericBindings;
+        dynamic_array<GenericBinding>& bindings = clip.GetBindingConstant().genericBindings;
         bindings.push_back(PositionBinding("Body"));
         bindings.push_back(tailBinding);
         bindings.push_back(wingBinding);

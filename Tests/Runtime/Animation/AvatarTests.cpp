@@ -24,6 +24,11 @@ using Kinetra::animation::AvatarConstant;
 class AvatarTest : public AnimationFixture
 {
 protected:
+    void RegisterTestClasses() override
+    {
+        AnimationFixture::RegisterTestClasses();
+        RegisterStateMachineClasses();
+    }
     // The generated humanoid with two names in its table.
     Avatar& Generated(const std::function<void(AvatarConstant&)>& damage = nullptr)
     {
@@ -84,6 +89,32 @@ TEST_F(AvatarTest, NewAvatarIsEmpty)
     // Nothing to repair without a constant.
     avatar.CheckConsistency();
     EXPECT_EQ(avatar.GetAsset(), nullptr);
+    // The defaults of Object it keeps: hide flags are four bits.
+    avatar.SetHideFlags(19);
+    EXPECT_EQ(avatar.GetHideFlags(), 3);
+    EXPECT_FALSE(avatar.GetNeedsPerObjectTypeTree());
+    EXPECT_FALSE(avatar.ShouldIgnoreInGarbageDependencyTracking());
+}
+
+// The type tree describes an empty constant under the stored layout's
+// version, after reserving the stored size as a read does.
+TEST_F(AvatarTest, TheTypeTreeReservesTheStoredSizeAndCarriesTheVersion)
+{
+    Avatar& avatar = *NewObject<Avatar>();
+    avatar.SetAvatarSize(3000);
+    TypeTree tree;
+    GenerateTypeTree(avatar, &tree);
+    EXPECT_EQ("Avatar", tree.m_Type);
+    EXPECT_EQ(nullptr, avatar.GetAsset());
+    ASSERT_EQ(1, avatar.GetAllocator().GetBlockCount());
+    EXPECT_EQ(3000u, avatar.GetAllocator().GetBlockCapacity(0));
+    const TypeTree* constant = FindAttributeInTypeTreeNoArrays(tree, "m_Avatar");
+    ASSERT_NE(nullptr, constant);
+    EXPECT_EQ("AvatarConstant", constant->m_Type);
+    EXPECT_EQ(3, constant->m_Version);
+    TypeTree again;
+    GenerateTypeTree(avatar, &again);
+    EXPECT_EQ(1, avatar.GetAllocator().GetBlockCount());
 }
 
 TEST_F(AvatarTest, GeneratedAvatarRoundTrips)

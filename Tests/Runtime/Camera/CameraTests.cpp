@@ -8,6 +8,9 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Tests/Runtime/BaseClasses/SceneTestSupport.h"
 
 using Vexel::GameObject;
@@ -236,6 +239,104 @@ TEST_F(CameraTest, ChangesDuringAPassWaitForItsEnd)
     // Removing the current camera makes the first screen camera current.
     b.SetEnabled(false);
     EXPECT_EQ(manager.GetCurrentCamera(), &c);
+}
+
+TEST_F(CameraTest, ATargetTextureMovesTheCameraToTheTextureListInDepthOrder)
+{
+    Camera& a = MakeCamera("a", 0.0f);
+    Camera& b = MakeCamera("b", 2.0f);
+    Camera& c = MakeCamera("c", 1.0f);
+    RenderTexture& target = *NewObject<RenderTexture>();
+    b.SetTargetTexture(&target);
+    c.SetTargetTexture(&target);
+    EXPECT_EQ((std::vector<Camera*>{&a}), ScreenCameras());
+    std::vector<Camera*> offscreen;
+    for (const PPtr<Camera>& entry : GetRenderManager().GetOffscreenCameras())
+        offscreen.push_back(entry);
+    EXPECT_EQ((std::vector<Camera*>{&c, &b}), offscreen);
+    // And back: each camera is listed once, in one list.
+    c.SetTargetTexture(nullptr);
+    EXPECT_EQ((std::vector<Camera*>{&a, &c}), ScreenCameras());
+    EXPECT_EQ(1u, GetRenderManager().GetOffscreenCameras().size());
+}
+
+TEST_F(CameraTest, WithoutCamerasThePassesOnlyToggleTheRenderingFlag)
+{
+    RenderManager& manager = GetRenderManager();
+    manager.RenderOffscreenCameras();
+    manager.RenderCameras();
+    EXPECT_FALSE(manager.IsInsideCameraPass());
+    EXPECT_EQ(nullptr, manager.GetCurrentCamera());
+    // A camera added afterwards is listed at once.
+    Camera& a = MakeCamera("a");
+    EXPECT_EQ((std::vector<Camera*>{&a}), ScreenCameras());
+}
+
+TEST_F(CameraTest, UpdatingAllRenderersWaitsForTheFramesParticleJobs)
+{
+    // A camera rendered from a late update brings the renderers up to date
+    // while the frame's particle jobs may still run.
+    CreateJobScheduler(2);
+    ParticleSystem::BeginUpdateAll(0.02f);
+    ASSERT_NE(JobScheduler::kNoGroup, gParticleSystemManager.secondJobGroup);
+    RenderManager::UpdateAllRenderers();
+    EXPECT_EQ(JobScheduler::kNoGroup, gParticleSystemManager.secondJobGroup);
+    ParticleSystem::EndUpdateAll(0.02f);
+    gParticleSystemManager.needSync = false;
+    DestroyJobScheduler();
+}
+
+// OnRenderObject receivers stand in as list nodes; the hook below is what
+// the script bridge installs, and here it acts out each receiver's
+// callback.
+struct RenderObjectReceivers
+{
+    static constexpr int kCount = 4;
+    Behaviour* Token(int i) { return reinterpret_cast<Behaviour*>(&tokens[i]); }
+    int IndexOf(Behaviour& behaviour) { return static_cast<int>(reinterpret_cast<char*>(&behaviour) - tokens); }
+    char tokens[kCount] = {};
+    RenderManager::BehaviourListNode nodes[kCount] = {
+        RenderManager::BehaviourListNode(Token(0)), RenderManager::BehaviourListNode(Token(1)),
+        RenderManager::BehaviourListNode(Token(2)), RenderManager::BehaviourListNode(Token(3))};
+    std::vector<int> calls;
+    static RenderObjectReceivers* current;
+    static void Invoke(Behaviour& behaviour)
+    {
+        RenderObjectReceivers& self = *current;
+        const int index = self.IndexOf(behaviour);
+        self.calls.push_back(index);
+        if (index == 1)
+        {
+            // Receiver 1 leaves during its own call, receiver 2 leaves
+            // before its turn, receiver 3 joins.
+            self.nodes[1].RemoveFromList();
+            self.nodes[2].RemoveFromList();
+            GetRenderManager().AddOnRenderObject(self.nodes[3]);
+        }
+    }
+};
+RenderObjectReceivers* RenderObjectReceivers::current = nullptr;
+
+TEST_F(CameraTest, OnRenderObjectReceiversThatLeaveOrJoinDuringThePass)
+{
+    RenderObjectReceivers receivers;
+    RenderObjectReceivers::current = &receivers;
+    RenderManager::SetInvokeOnRenderObjectFunction(&RenderObjectReceivers::Invoke);
+    RenderManager& manager = GetRenderManager();
+    for (int i = 0; i < 3; ++i)
+        manager.AddOnRenderObject(receivers.nodes[i]);
+    manager.InvokeOnRenderObjectCallbacks();
+    EXPECT_EQ((std::vector<int>{0, 1}), receivers.calls) << "2 left before its turn, 3 joined for the next pass";
+    receivers.calls.clear();
+    manager.InvokeOnRenderObjectCallbacks();
+    EXPECT_EQ((std::vector<int>{0, 3}), receivers.calls);
+    RenderManager::SetInvokeOnRenderObjectFunction(nullptr);
+    RenderObjectReceivers::current = nullptr;
+    // The manager lets go of the nodes still listed when it goes.
+    RenderManager::CleanupClass();
+    EXPECT_FALSE(receivers.nodes[0].IsInList());
+    EXPECT_FALSE(receivers.nodes[3].IsInList());
+    RenderManager::InitializeClass();
 }
 
 class FakeRenderable : public Renderable

@@ -316,6 +316,9 @@ TEST_F(CullingTest, WholePassGathersVisibleNodesWithTheirTransforms)
     ASSERT_EQ(1u, results.lodMasks.size());
     EXPECT_EQ(0, results.lodMasks[0]);
     EXPECT_NE(nullptr, results.shadowCullData);
+    // Its shadow casters are culled by the same choice of levels.
+    EXPECT_EQ(results.lodMasks.data(), results.shadowSceneCullParameters.lodMasks);
+    EXPECT_EQ(1, results.shadowSceneCullParameters.lodGroupCount);
 }
 
 TEST_F(CullingTest, EmptySceneCullsToNothing)

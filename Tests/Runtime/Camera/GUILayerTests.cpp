@@ -1,14 +1,17 @@
 // Screen-space GUI elements: draw boxes from viewport units and pixel
 // insets, the delayed element registry, hit tests at the viewport's edges,
 // on the raycast-ignoring layer and between elements of equal depth, and
-// the script binding's null layer.
+// the script binding's hit test with a live, null and destroyed layer.
 #include <gtest/gtest.h>
 
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/GUILayerBindings.h"
 #include "Runtime/Camera/GUITexture.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Tests/Runtime/Camera/CameraTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -162,5 +165,41 @@ TEST_F(GUILayerTest, TheBindingRaisesForANullLayer)
         raised = true;
     }
     EXPECT_TRUE(raised);
+}
+TEST_F(GUILayerTest, TheBindingFindsTheElementAndRaisesOnceTheLayerIsDestroyed)
+{
+    // Script wrappers of the engine's classes, as the player has them (the
+    // classes of areas this program leaves out are reported missing).
+    ScopedLogCapture log;
+    Scripting::InstallScriptingWrapperHooks();
+    MonoManager* manager = objects.Make<MonoManager>();
+    manager->m_AssemblyNames = {"VexelEngine.dll"};
+    manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+    GUITexture& element = Element(0.5f, 0.5f, 1, 1);
+    camera->DoRenderGUILayer();
+    ScriptingObjectPtr wrapper = Scripting::ScriptingWrapperFor(layer);
+    ASSERT_TRUE(wrapper);
+    const Vector2f inside = ScreenPoint(0.5f, 0.5f);
+    // z plays no part.
+    ScriptingObjectPtr hit = GUILayer_CUSTOM_INTERNAL_CALL_HitTest(wrapper, Vector3f(inside.x, inside.y, 99));
+    EXPECT_EQ(static_cast<Object*>(&element), Scripting::GetCachedPtrFromScriptingWrapper(hit));
+    const Vector2f outside = ScreenPoint(1.5f, 0.5f);
+    EXPECT_FALSE(GUILayer_CUSTOM_INTERNAL_CALL_HitTest(wrapper, Vector3f(outside.x, outside.y, 0)));
+
+    DestroySingleObject(layer);
+    layer = nullptr;
+    bool raised = false;
+    try
+    {
+        GUILayer_CUSTOM_INTERNAL_CALL_HitTest(wrapper, Vector3f(inside.x, inside.y, 0));
+    }
+    catch (const vx::NullReferenceException&)
+    {
+        raised = true;
+    }
+    EXPECT_TRUE(raised);
+    wrapper = ScriptingObjectPtr();
+    hit = ScriptingObjectPtr();
+    Scripting::UninstallScriptingWrapperHooks();
 }
 }  // namespace

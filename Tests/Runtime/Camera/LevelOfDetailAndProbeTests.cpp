@@ -8,10 +8,18 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/LightManager.h"
 #include "Runtime/Camera/LightProbes.h"
-#include "Runtime/Filters/Mesh/MeshRenderer.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Filters/Mesh/MeshRenderer.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/Runtime/Camera/CullingTestSupport.h"
+#include "Tests/Runtime/Shaders/RecordingGfxDevice.h"
+#include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tests/Support/FakeNeighbours/MemoryTransferStreams.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -195,6 +203,98 @@ TEST_F(LightmapSettingsTest, ObjectsWithoutALightmapSelectTheOffKeywords)
         EXPECT_FALSE(g_ShaderKeywords.IsEnabled(on)) << index;
         EXPECT_TRUE(g_ShaderKeywords.IsEnabled(dirOff)) << index;
     }
+}
+
+// Lightmapped objects on a device: their textures, tiling and matrix and
+// the keywords of the lightmaps mode; passes that need soft vegetation.
+class LightmapDeviceTest : public LightmapSettingsTest
+{
+protected:
+    void SetUp() override
+    {
+        LightmapSettingsTest::SetUp();
+        m_Device = std::make_unique<RecordingGfxDevice>();
+        RenderSettings::PostInitializeClass();
+    }
+    void TearDown() override
+    {
+        builtintex::ReleaseBuiltinTextures();
+        LightmapSettingsTest::TearDown();
+        m_Device.reset();
+    }
+    std::unique_ptr<RecordingGfxDevice> m_Device;
+};
+
+TEST_F(LightmapDeviceTest, ALightmappedObjectBindsItsTexturesTilingAndMatrix)
+{
+    ASSERT_NE(0u, builtintex::GetBlackTextureID());
+    Texture2D& main = *m_Objects.Make<Texture2D>();
+    Texture2D& indirect = *m_Objects.Make<Texture2D>();
+    ASSERT_NE(0u, main.GetTextureID());
+    LightmapSettings& settings = Make();
+    LightmapData onlyMain, both;
+    onlyMain.m_Lightmap = &main;
+    both.m_Lightmap = &main;
+    both.m_IndirectLightmap = &indirect;
+    settings.SetLightmaps({onlyMain, both});
+    const int dirOn = keywords::Create("DIRLIGHTMAP_ON");
+    const int dirOff = keywords::Create("DIRLIGHTMAP_OFF");
+    BuiltinShaderParamValues& values = GetBuiltinShaderParamValues();
+    const auto boundID = [&](int slot) {
+        return values.GetTexEnvParam(slot).GetTextureID();
+    };
+
+    settings.SetLightmapsMode(kDirectionalLightmapsMode);
+    values.SetMatrixParam(kShaderMatLightmapMatrix, Matrix4x4f::identity);
+    EXPECT_TRUE(SetupObjectLightmaps(settings, 0, Vector4f(2, 3, 0.25f, 0.5f), true));
+    EXPECT_TRUE(g_ShaderKeywords.IsEnabled(keywords::Create("LIGHTMAP_ON")));
+    EXPECT_FALSE(g_ShaderKeywords.IsEnabled(keywords::Create("LIGHTMAP_OFF")));
+    EXPECT_TRUE(g_ShaderKeywords.IsEnabled(dirOn));
+    EXPECT_FALSE(g_ShaderKeywords.IsEnabled(dirOff));
+    EXPECT_EQ(main.GetTextureID(), boundID(kShaderTexEnvVexelLightmap));
+    // Missing second and third lightmaps read black.
+    EXPECT_EQ(builtintex::GetBlackTextureID(), boundID(kShaderTexEnvVexelLightmapInd));
+    EXPECT_EQ(builtintex::GetBlackTextureID(), boundID(kShaderTexEnvVexelLightmapThird));
+    EXPECT_EQ(Vector4f(2, 3, 0.25f, 0.5f), values.GetVectorParam(kShaderVecLightmapST));
+    // (u, v) maps to (2u + 0.25, 3v + 0.5).
+    Matrix4x4f expected = Matrix4x4f::identity;
+    expected.Get(0, 0) = 2;
+    expected.Get(1, 1) = 3;
+    expected.Get(0, 3) = 0.25f;
+    expected.Get(1, 3) = 0.5f;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(expected.GetPtr()[i], values.GetMatrixParam(kShaderMatLightmapMatrix).GetPtr()[i]) << i;
+
+    // Dual mode, without the matrix: the matrix is left as it was.
+    settings.SetLightmapsMode(kDualLightmapsMode);
+    values.SetMatrixParam(kShaderMatLightmapMatrix, Matrix4x4f::identity);
+    EXPECT_TRUE(SetupObjectLightmaps(settings, 1, Vector4f(1, 1, 0, 0), false));
+    EXPECT_FALSE(g_ShaderKeywords.IsEnabled(dirOn));
+    EXPECT_TRUE(g_ShaderKeywords.IsEnabled(dirOff));
+    EXPECT_EQ(indirect.GetTextureID(), boundID(kShaderTexEnvVexelLightmapInd));
+    EXPECT_EQ(1.0f, values.GetMatrixParam(kShaderMatLightmapMatrix).Get(0, 0));
+}
+
+TEST_F(LightmapDeviceTest, APassThatNeedsSoftVegetationRendersOnlyWithIt)
+{
+    ScopedGraphicsCaps caps;
+    ShaderLibraryScope library;
+    ShaderLibraryScope::InstallErrorShader(m_Objects.persistentManager, TestErrorShaderText());
+    Shader* shader = ShaderLibraryScope::MakeShader(
+        "Shader \"Test/Vegetation\" { SubShader { Pass { Tags { \"REQUIREOPTIONS\" = \"SOFTVEGETATION\" } "
+        "Color (1, 1, 1, 1) } Pass { Color (1, 1, 1, 1) } } }");
+    Vexel::Material& material = *Vexel::Material::CreateMaterial(shader, 0);
+    QualitySettings& quality = *m_Objects.Make<QualitySettings>();
+    quality.GetQualitySettings().resize(QualitySettings::kDefaultLevelCount);
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, &quality);
+    for (const bool soft : {false, true})
+    {
+        quality.GetQualitySettings()[quality.GetCurrentIndex()].softVegetation = soft;
+        EXPECT_EQ(soft ? 1 : 0, GetCurrentRenderOptions());
+        EXPECT_EQ(soft, CheckShouldRenderPass(0, material)) << soft;
+        EXPECT_TRUE(CheckShouldRenderPass(1, material)) << soft;
+    }
+    SetManagerPtrInContext(ManagerContext::kQualitySettings, nullptr);
 }
 
 TEST_F(LightmapSettingsTest, DualModeIsUsedInForwardOnlyWhenAskedFor)

@@ -482,6 +482,75 @@ TEST_P(SceneScriptApiTest, TextureSizesMipLevelsAndDefaultsAreThoseScriptsAreGiv
     EXPECT_EQ(GetGfxDevice().GetDefaultRTFormat(), native->GetColorFormat());
 }
 
+// Scripts name the stored format numbers; the old PVRTC names are the same
+// formats and textures made with them have those formats.
+TEST_P(SceneScriptApiTest, ScriptTextureFormatsAreTheStoredFormatNumbers)
+{
+    namespace script = VexelEngine;
+    const struct
+    {
+        script::TextureFormat script;
+        ::TextureFormat engine;
+    } cases[] = {
+        {script::TextureFormat_Alpha8, kTexFormatAlpha8},
+        {script::TextureFormat_ARGB4444, kTexFormatARGB4444},
+        {script::TextureFormat_RGB24, kTexFormatRGB24},
+        {script::TextureFormat_RGBA32, kTexFormatRGBA32},
+        {script::TextureFormat_ARGB32, kTexFormatARGB32},
+        {script::TextureFormat_RGB565, kTexFormatRGB565},
+        {script::TextureFormat_DXT1, kTexFormatDXT1},
+        {script::TextureFormat_DXT5, kTexFormatDXT5},
+        {script::TextureFormat_RGBA4444, kTexFormatRGBA4444},
+        {script::TextureFormat_BGRA32, kTexFormatBGRA32},
+        {script::TextureFormat_PVRTC_RGB2, kTexFormatPVRTC_RGB2},
+        {script::TextureFormat_PVRTC_RGBA2, kTexFormatPVRTC_RGBA2},
+        {script::TextureFormat_PVRTC_RGB4, kTexFormatPVRTC_RGB4},
+        {script::TextureFormat_PVRTC_RGBA4, kTexFormatPVRTC_RGBA4},
+        {script::TextureFormat_ETC_RGB4, kTexFormatETC_RGB4},
+        {script::TextureFormat_ATC_RGB4, kTexFormatATC_RGB4},
+        {script::TextureFormat_ATC_RGBA8, kTexFormatATC_RGBA8},
+        {script::TextureFormat_ATF_RGB_DXT1, kTexFormatATF_RGB_DXT1},
+        {script::TextureFormat_ATF_RGBA_JPG, kTexFormatATF_RGBA_JPG},
+        {script::TextureFormat_ATF_RGB_JPG, kTexFormatATF_RGB_JPG},
+        {script::TextureFormat_EAC_R, kTexFormatEAC_R},
+        {script::TextureFormat_EAC_R_SIGNED, kTexFormatEAC_R_SIGNED},
+        {script::TextureFormat_EAC_RG, kTexFormatEAC_RG},
+        {script::TextureFormat_EAC_RG_SIGNED, kTexFormatEAC_RG_SIGNED},
+        {script::TextureFormat_ETC2_RGB, kTexFormatETC2_RGB},
+        {script::TextureFormat_ETC2_RGBA1, kTexFormatETC2_RGBA1},
+        {script::TextureFormat_ETC2_RGBA8, kTexFormatETC2_RGBA8},
+        {script::TextureFormat_ASTC_RGB_4x4, kTexFormatASTC_RGB_4x4},
+        {script::TextureFormat_ASTC_RGB_12x12, kTexFormatASTC_RGB_4x4 + 5},
+        {script::TextureFormat_ASTC_RGBA_4x4, kTexFormatASTC_RGBA_4x4},
+        {script::TextureFormat_ASTC_RGBA_12x12, kTexFormatASTC_RGBA_12x12},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(static_cast<::TextureFormat>(c.script), c.engine) << c.engine;
+        EXPECT_TRUE(IsValidTextureFormat(static_cast<::TextureFormat>(c.script))) << c.engine;
+    }
+    // Each footprint between the first and the last has its own number.
+    EXPECT_EQ(script::TextureFormat_ASTC_RGB_5x5 - script::TextureFormat_ASTC_RGB_4x4, 1);
+    EXPECT_EQ(script::TextureFormat_ASTC_RGB_10x10 - script::TextureFormat_ASTC_RGB_4x4, 4);
+    EXPECT_EQ(script::TextureFormat_ASTC_RGBA_8x8 - script::TextureFormat_ASTC_RGBA_4x4, 3);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const script::TextureFormat old[4] = {script::TextureFormat_PVRTC_2BPP_RGB, script::TextureFormat_PVRTC_2BPP_RGBA,
+                                  script::TextureFormat_PVRTC_4BPP_RGB, script::TextureFormat_PVRTC_4BPP_RGBA};
+#pragma GCC diagnostic pop
+    const script::TextureFormat current[4] = {script::TextureFormat_PVRTC_RGB2, script::TextureFormat_PVRTC_RGBA2, script::TextureFormat_PVRTC_RGB4,
+                                      script::TextureFormat_PVRTC_RGBA4};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(old[i], current[i]);
+        vx::Ref<script::Texture2D> texture = script::Texture2D::Create(16, 16, old[i], false);
+        auto* native = dynamic_cast<::Texture2D*>(Object::IDToPointerNoThreadCheck(texture->GetInstanceID()));
+        ASSERT_NE(native, nullptr);
+        EXPECT_EQ(native->GetTextureFormat(), static_cast<::TextureFormat>(current[i]));
+    }
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
 TEST_P(SceneScriptApiTest, SpritesGiveTheirRectanglesAndRefuseATightlyPackedTextureRect)
 {
     Sprite* native = m_Objects->Make<Sprite>();

@@ -288,6 +288,164 @@ TEST_F(StereoCameraTest, TheSkyOfAStereoCameraKeepsTheEyesProjection)
     }
 }
 
+// The sky's draws as the device sees them: immediate vertices between
+// begin and end, and the chunks of the dynamic buffer with their vertices.
+class SkyRecordingDevice : public EyeRecordingDevice
+{
+public:
+    struct Draw
+    {
+        bool chunk = false;
+        std::vector<float> vertices;  // x, y, z (and u, v for a chunk)
+    };
+    DynamicVBO& GetDynamicVBO() override { return m_Chunks; }
+    void ImmediateBegin(GfxPrimitiveType type) override
+    {
+        EXPECT_EQ(kPrimitiveQuads, type);
+        m_Open = Draw();
+    }
+    void ImmediateTexCoordAll(float x, float y, float z) override { m_TexCoord = Vector3f(x, y, z); }
+    void ImmediateVertex(float x, float y, float z) override
+    {
+        // Each position is its own three-dimensional texture coordinate.
+        EXPECT_EQ(m_TexCoord, Vector3f(x, y, z));
+        m_Open.vertices.insert(m_Open.vertices.end(), {x, y, z});
+    }
+    void ImmediateEnd() override { draws.push_back(m_Open); }
+    std::vector<Draw> draws;
+    bool refuseChunks = false;
+
+private:
+    class Chunks : public DynamicVBO
+    {
+    public:
+        explicit Chunks(SkyRecordingDevice& owner) : m_Owner(owner) {}
+        bool GetChunk(uint32_t mask, uint32_t vertices, uint32_t indices, RenderMode mode, void** outVertices,
+                      void** outIndices) override
+        {
+            EXPECT_EQ(9u, mask);
+            EXPECT_EQ(4u, vertices);
+            EXPECT_EQ(0u, indices);
+            EXPECT_EQ(kDrawQuads, mode);
+            if (m_Owner.refuseChunks)
+                return false;
+            m_Data.assign(20, 0.0f);
+            *outVertices = m_Data.data();
+            *outIndices = nullptr;
+            return true;
+        }
+        void ReleaseChunk(uint32_t vertices, uint32_t indices) override
+        {
+            EXPECT_EQ(4u, vertices);
+            EXPECT_EQ(0u, indices);
+        }
+        void DrawChunk(const ChannelAssigns&) override
+        {
+            Draw draw;
+            draw.chunk = true;
+            draw.vertices = m_Data;
+            m_Owner.draws.push_back(draw);
+        }
+
+    private:
+        SkyRecordingDevice& m_Owner;
+        std::vector<float> m_Data;
+    };
+    Chunks m_Chunks{*this};
+    Draw m_Open;
+    Vector3f m_TexCoord;
+};
+
+TEST_F(StereoCameraTest, TheSkyIsSixFacesForSixPassesAndTheWholeCubeForAnyOtherCount)
+{
+    m_Device.reset();
+    SkyRecordingDevice device;
+    const auto passes = [](int count) {
+        std::string text = "Shader \"Test/Sky" + std::to_string(count) + "\" { SubShader { ";
+        for (int i = 0; i < count; ++i)
+            text += "Pass { Color (1, 1, 1, 1) } ";
+        return text + "} }";
+    };
+    m_Camera->SetNear(0.3f);
+    m_Camera->SetFar(1000.0f);
+    for (const int count : {1, 2, 6})
+    {
+        Vexel::Material* sky = Vexel::Material::CreateMaterial(ShaderLibraryScope::MakeShader(passes(count)), 0);
+        device.draws.clear();
+        Skybox::RenderSkybox(sky, *m_Camera);
+        if (count == 6)
+        {
+            // One quad of the table per pass, position and coordinate.
+            ASSERT_EQ(6u, device.draws.size());
+            for (const SkyRecordingDevice::Draw& draw : device.draws)
+                EXPECT_TRUE(draw.chunk);
+            EXPECT_EQ((std::vector<float>{-1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, -1, 1, 1, 0, -1, -1, 1, 0, 0}),
+                      device.draws[0].vertices);
+            EXPECT_EQ((std::vector<float>{-1, -1, 1, 0, 1, 1, -1, 1, 1, 1, 1, -1, -1, 1, 0, -1, -1, -1, 0, 0}),
+                      device.draws[5].vertices);
+        }
+        else
+        {
+            // The whole cube, 24 corners, once per pass.
+            ASSERT_EQ(size_t(count), device.draws.size());
+            for (const SkyRecordingDevice::Draw& draw : device.draws)
+            {
+                ASSERT_EQ(72u, draw.vertices.size());
+                EXPECT_FALSE(draw.chunk);
+                EXPECT_EQ((std::vector<float>{1, 1, -1}),
+                          std::vector<float>(draw.vertices.begin() + 12, draw.vertices.begin() + 15));
+            }
+        }
+    }
+    // Faces whose chunks cannot be had are skipped; a null material draws
+    // nothing.
+    device.refuseChunks = true;
+    device.draws.clear();
+    Skybox::RenderSkybox(Vexel::Material::CreateMaterial(ShaderLibraryScope::MakeShader(passes(6)), 0), *m_Camera);
+    EXPECT_TRUE(device.draws.empty());
+    Skybox::RenderSkybox(nullptr, *m_Camera);
+    EXPECT_TRUE(device.draws.empty());
+}
+
+TEST_F(StereoCameraTest, TheSkyProjectionHasItsFarPlaneAtInfinity)
+{
+    m_Camera->SetNear(0.3f);
+    m_Camera->SetFar(1000.0f);
+    for (const bool orthographic : {false, true})
+    {
+        m_Camera->SetOrthographic(orthographic);
+        Matrix4x4f projection;
+        Skybox::CalculateSkyboxProjection(*m_Camera, projection);
+        EXPECT_FLOAT_EQ(-0.99999899f, projection.Get(2, 2)) << orthographic;
+        EXPECT_FLOAT_EQ(-1.0f, projection.Get(3, 2)) << orthographic;
+        EXPECT_FLOAT_EQ(-1.99999905f * 0.003f, projection.Get(2, 3)) << orthographic;
+        if (orthographic)
+        {
+            Matrix4x4f expected = Matrix4x4f::identity;
+            expected.Get(2, 2) = -0.999999f;
+            expected.Get(3, 2) = -1.0f;
+            expected.Get(2, 3) = -1.999999f * 0.003f;
+            ExpectNear(projection, expected, "orthographic");
+        }
+        else
+        {
+            Matrix4x4f camera;
+            m_Camera->GetSkyboxProjectionMatrix(0.003f, camera);
+            EXPECT_FLOAT_EQ(camera.Get(0, 0), projection.Get(0, 0));
+            EXPECT_FLOAT_EQ(camera.Get(1, 1), projection.Get(1, 1));
+        }
+        // Any distance past the near plane stays just inside the far one.
+        if (!orthographic)
+            for (const float distance : {0.01f, 10.0f, 1e6f})
+            {
+                const float z = projection.Get(2, 2) * -distance + projection.Get(2, 3);
+                const float w = projection.Get(3, 2) * -distance + projection.Get(3, 3);
+                EXPECT_LT(z / w, 1.0f) << distance;
+                EXPECT_GT(z / w, -1.0f) << distance;
+            }
+    }
+}
+
 int gDisplayDeviceMarker = 0;
 
 const DisplayManagerEntryPoints kTwoDisplaysWithDevice = {

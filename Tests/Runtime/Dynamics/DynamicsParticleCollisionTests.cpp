@@ -3,9 +3,13 @@
 // responses against hand values and the messages to the box's game object.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Runtime/Graphics/ParticleSystem/Modules/CollisionModule.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemRegistration.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Threads/JobScheduler.h"
 #include "Tests/Runtime/Dynamics/DynamicsComponentFixture.h"
 
 namespace
@@ -111,4 +115,63 @@ TEST_F(ParticlesOnTheBox, TheLayerMaskKeepsTheBoxOut)
     ParticleSystem::EndUpdateAll(0.02f);
     EXPECT_NEAR(-5.0f, system.GetParticles().velocity[0].y, 1e-6f);
     EXPECT_TRUE(LogOf("").empty());
+}
+
+TEST_F(ParticlesOnTheBox, AHighQualitySystemCollidesInTheFrameItsFirstParticlesAreBorn)
+{
+    // The emitter sits half a metre over the box's top (y = 1), its forward
+    // axis turned straight down; particles leave at 10 m/s. A first frame of
+    // 0.09 s runs three steps of 0.03 s, so those born in the first step
+    // reach the face in the third. With no job beside the main thread the
+    // system may cast in that frame although it held no particle, and so no
+    // budget, when the budgets were shared.
+    MakeBox("Box", Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+    struct Case
+    {
+        const char* name;
+        int processors;  // 0: no scheduler
+    };
+    const Case cases[] = {{"no scheduler", 0}, {"a scheduler without workers", 1}};
+    for (const Case& c : cases)
+    {
+        if (c.processors > 0)
+            CreateJobScheduler(c.processors);
+        Vexel::GameObject& go = MakeNode("Emitter", Vector3f(0, 1.5f, 0));
+        const float h = std::sqrt(0.5f);
+        go.QueryComponent<Transform>()->SetRotation(Quaternionf(h, 0, 0, h));
+        ParticleSystem& system = Add<ParticleSystem>(go);
+        system.GetShapeModule().enabled = false;
+        system.GetEmissionModule().emissionData.rate.scalar = 200.0f;
+        system.GetInitialModule().speed.scalar = 10.0f;
+        system.GetInitialModule().lifetime.scalar = 10.0f;
+        CollisionModule& collision = system.GetCollisionModule();
+        collision.enabled = true;
+        collision.type = 1;
+        collision.quality = 0;
+        collision.bounce = 1.0f;
+        collision.dampen = 0.0f;
+        system.Play();
+        // A frame without particles first, so that the emitter is not seen
+        // to move from the origin to its place.
+        system.GetEmissionModule().enabled = false;
+        ParticleSystem::BeginUpdateAll(0.02f);
+        ParticleSystem::EndUpdateAll(0.02f);
+        ASSERT_EQ(0u, system.GetParticleCount());
+        system.GetEmissionModule().enabled = true;
+        ParticleSystem::BeginUpdateAll(0.09f);
+        ParticleSystem::EndUpdateAll(0.09f);
+        const ParticleSystemParticles& p = system.GetParticles();
+        ASSERT_GE(p.array_size(), 10u) << c.name;
+        size_t bounced = 0;
+        for (size_t i = 0; i < p.array_size(); ++i)
+        {
+            EXPECT_GE(p.position[i].y, 1.0f) << c.name << ": particle " << i << " is inside the box";
+            if (p.velocity[i].y > 0.0f)
+                ++bounced;
+        }
+        EXPECT_GT(bounced, 0u) << c.name << ": the first-born reached the face";
+        Vexel::DestroyObjectHighLevel(&go);
+        if (c.processors > 0)
+            DestroyJobScheduler();
+    }
 }

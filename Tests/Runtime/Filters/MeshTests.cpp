@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Runtime/Filters/MeshTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -685,6 +686,56 @@ TEST_F(MeshTest, CopyTransformedScalesPositionsAndRenormalisesNormals)
     EXPECT_EQ(Vector3f(2, 4, -2), p[1]);
     EXPECT_NEAR(1.0f, Magnitude(cn[0]), 1e-6f);
     EXPECT_EQ(Vector3f(0, 0, 0), cn[1]);
+}
+
+TEST_F(MeshTest, CopyTransformedReadsPackedNormalsAndTangents)
+{
+    // A mesh stored with stream compression keeps half-float normals and
+    // tangents (or bytes, aggressively) where the device draws halves; its
+    // scaled copy has float ones.
+    const bool halves = gGraphicsCaps.hasVertexHalfFloat;
+    gGraphicsCaps.hasVertexHalfFloat = true;
+    const uint32_t kTangents = 1u << kShaderChannelTangent;
+    for (uint8_t compression : {1, 2})
+    {
+        Mesh* source = NewMesh();
+        source->SetStreamCompression(compression);
+        source->ResizeVertices(1, kPositions | kNormals | kTangents);
+        VertexData& data = source->GetVertexData();
+        ASSERT_NE(kChannelFormatFloat, data.GetChannel(kShaderChannelNormal).format);
+        void* normal = data.MakeStrideIterator<Vector3f>(kShaderChannelNormal).GetPointer();
+        void* tangent = data.MakeStrideIterator<Vector4f>(kShaderChannelTangent).GetPointer();
+        *data.MakeStrideIterator<Vector3f>(kShaderChannelVertex) = Vector3f(1, 1, 1);
+        if (compression == 1)
+        {
+            const uint16_t n[4] = {0, 0x3C00, 0, 0};       // (0, 1, 0)
+            const uint16_t t[4] = {0x3C00, 0, 0, 0xBC00};  // (1, 0, 0), w -1
+            std::memcpy(normal, n, sizeof(n));
+            std::memcpy(tangent, t, sizeof(t));
+        }
+        else
+        {
+            const uint8_t n[4] = {128, 255, 128, 0};
+            const uint8_t t[4] = {255, 128, 128, 0};
+            std::memcpy(normal, n, sizeof(n));
+            std::memcpy(tangent, t, sizeof(t));
+        }
+        Mesh* copy = NewMesh();
+        Matrix4x4f scale;
+        scale.SetScale(Vector3f(2, 3, 1));
+        copy->CopyTransformed(*source, scale);
+        const VertexData& out = copy->GetVertexData();
+        ASSERT_EQ(kChannelFormatFloat, out.GetChannel(kShaderChannelNormal).format);
+        const Vector3f n = *out.MakeStrideIterator<Vector3f>(kShaderChannelNormal);
+        const Vector4f t = *out.MakeStrideIterator<Vector4f>(kShaderChannelTangent);
+        EXPECT_NEAR(0.0f, n.x, 0.01f) << int(compression);
+        EXPECT_NEAR(1.0f, n.y, 0.01f) << int(compression);
+        EXPECT_NEAR(1.0f, t.x, 0.01f) << int(compression);
+        EXPECT_NEAR(0.0f, t.y, 0.01f) << int(compression);
+        EXPECT_NEAR(-1.0f, t.w, 0.01f) << int(compression);
+        EXPECT_EQ(Vector3f(2, 3, 1), *out.MakeStrideIterator<Vector3f>(kShaderChannelVertex));
+    }
+    gGraphicsCaps.hasVertexHalfFloat = halves;
 }
 
 TEST_F(MeshTest, SkinCachesFromTheFourBoneSkin)

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Runtime/Animation/GenericAnimationBindingCache.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/RendererAnimationBinding.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
@@ -67,6 +68,20 @@ TEST_F(RendererBindingTest, AttributeTextsTheHandlersAccept)
         else
             EXPECT_EQ(BlendShapeNameHash("smile"), binding.attribute);
     }
+}
+
+TEST_F(RendererBindingTest, TheAnimationCacheFindsEachHandlerByClassAndType)
+{
+    // The renderer classes are up: their handlers are in the cache under
+    // the class and binding type stored curves name.
+    const GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+    EXPECT_EQ(GetRendererAnimationBinding(),
+              cache.FindIAnimationBinding(Renderer::kClassID, kBindRendererMaterialSlot));
+    EXPECT_EQ(GetRendererMaterialAnimationBinding(),
+              cache.FindIAnimationBinding(Renderer::kClassID, kBindRendererMaterialProperty));
+    EXPECT_EQ(GetBlendshapePropertyBinding(),
+              cache.FindIAnimationBinding(SkinnedMeshRenderer::kClassID, kBindBlendShapeWeight));
+    EXPECT_NE(nullptr, GetRendererMaterialAnimationBinding());
 }
 
 TEST(RendererBindings, BlendShapeNamesHashWithTheStandardCrc)

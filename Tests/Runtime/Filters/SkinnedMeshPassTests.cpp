@@ -141,6 +141,60 @@ TEST_F(SkinnedPassTest, GPUSkinningWritesTheSameVerticesAsTheCPU)
     SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
 }
 
+TEST_F(SkinnedPassTest, AWeightThatComesOnMovesTheRendererFromGPUToCPUSkinning)
+{
+    PlayerSettings* settings = static_cast<PlayerSettings*>(
+        Object::Produce(PlayerSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    settings->gpuSkinning = true;
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, settings);
+    // The skinned quad with one blend shape that lifts vertex 0 by 3 in z
+    // at full weight 100.
+    Mesh* mesh = MakeSkinnedTestQuad();
+    BlendShapeData& shapes = mesh->GetBlendShapeData();
+    BlendShapeVertex lift;
+    lift.vertex = Vector3f(0, 0, 3);
+    lift.index = 0;
+    shapes.vertices = {lift};
+    BlendShape frame;
+    frame.firstVertex = 0;
+    frame.vertexCount = 1;
+    shapes.shapes = {frame};
+    BlendShapeChannel channel;
+    channel.name = "lift";
+    channel.frameIndex = 0;
+    channel.frameCount = 1;
+    shapes.channels = {channel};
+    shapes.fullWeights = {100.0f};
+    mesh->AwakeFromLoad(kInstantiateOrCreateFromCodeAwakeFromLoad);
+    SkinnedMeshRenderer& renderer = MakeSkinned(mesh);
+    renderer.BecameVisible();
+
+    // Every weight 0: no blend shapes this frame, so the device skins.
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNormal);
+    ASSERT_NE(nullptr, renderer.GetVBO());
+    EXPECT_NE(VBO::kStreamModeDynamic, renderer.GetVBO()->GetStreamMode(0));
+    EXPECT_NEAR(0.0f, ReadPositions(renderer, 4, 40)[0].z, 1e-4f);
+
+    // The weight comes on: blend shapes need the CPU, whose buffer replaces
+    // the device's, and the shape is in the skinned vertices.
+    renderer.SetBlendShapeWeight(0, 100.0f);
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNormal);
+    ASSERT_NE(nullptr, renderer.GetVBO());
+    EXPECT_EQ(VBO::kStreamModeDynamic, renderer.GetVBO()->GetStreamMode(0));
+    const std::vector<Vector3f> positions = ReadPositions(renderer, 4, 40);
+    ASSERT_EQ(4u, positions.size());
+    EXPECT_NEAR(3.0f, positions[0].z, 1e-4f);
+    EXPECT_NEAR(16.0f, positions[1].x, 1e-4f);
+
+    // And back once it is off again.
+    renderer.SetBlendShapeWeight(0, 0.0f);
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(SkinnedMeshRenderer::kUpdateNormal);
+    EXPECT_NE(VBO::kStreamModeDynamic, renderer.GetVBO()->GetStreamMode(0));
+    EXPECT_NEAR(0.0f, ReadPositions(renderer, 4, 40)[0].z, 1e-4f);
+    EXPECT_TRUE(CheckNoGLErrors());
+    SetManagerPtrInContext(ManagerContext::kPlayerSettings, nullptr);
+}
+
 TEST_F(SkinnedPassTest, MovingTheRendererSkinsRelativeToItsRoot)
 {
     SkinnedMeshRenderer& renderer = MakeSkinned(MakeQuad());

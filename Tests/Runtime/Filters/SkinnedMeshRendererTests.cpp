@@ -61,6 +61,26 @@ protected:
     }
 };
 
+TEST_F(SkinnedRendererTest, ADisabledRendererStillGivesItsGameObjectsLocalBounds)
+{
+    // No mesh filter here: the box can only come from the renderer.
+    GameObject& go = MakeSkinnedObject("s");
+    SkinnedMeshRenderer& renderer = Skinned(go);
+    renderer.SetMesh(MakeShapedQuad(0));
+    renderer.SetLocalAABB(AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
+    AABB enabledBox;
+    ASSERT_TRUE(CalculateLocalAABB(go, enabledBox));
+    renderer.SetEnabled(false);
+    AABB disabledBox;
+    EXPECT_TRUE(CalculateLocalAABB(go, disabledBox));
+    EXPECT_EQ(enabledBox.m_Center, disabledBox.m_Center);
+    EXPECT_EQ(enabledBox.m_Extent, disabledBox.m_Extent);
+    EXPECT_NE(Vector3f::zero, disabledBox.m_Extent);
+    // Its game object switched off: nothing to measure.
+    go.Deactivate(Vexel::kNormalDeactivate);
+    EXPECT_FALSE(CalculateLocalAABB(go, disabledBox));
+}
+
 TEST_F(SkinnedRendererTest, BlendShapeWeightsGrowAndRefuseOutOfRange)
 {
     GameObject& go = MakeSkinnedObject("s");

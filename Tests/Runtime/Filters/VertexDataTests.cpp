@@ -136,6 +136,36 @@ TEST(VertexDataTests, HalfAndByteChannelsConvertToFloat)
     EXPECT_FLOAT_EQ(5.9604645e-08f, HalfToFloat(0x0001));
 }
 
+TEST(VertexDataTests, ExtraComponentsOfAStoredChannelStayInTheirOwnSlot)
+{
+    // A stored layout may give the last channel of a vertex more
+    // components than the engine's: moving to the engine's layout keeps the
+    // two that fit, and never writes into the next vertex.
+    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelTexCoord1);
+    VertexChannelsLayout wide = VertexDataInfo::kVertexChannelsDefault;
+    wide.channels[kShaderChannelTexCoord1].dimension = 4;
+    VertexData data;
+    data.Resize(3, mask, VertexDataInfo::kVertexStreamsDefault, wide);
+    FillPositions(data);
+    StrideIterator<Vector4f> uv = data.MakeStrideIterator<Vector4f>(kShaderChannelTexCoord1);
+    for (int v = 0; v < 3; ++v)
+        uv[v] = Vector4f(10.0f + v, 20.0f + v, 99, 99);
+    data.Resize(3, mask, VertexDataInfo::kVertexStreamsDefault, VertexDataInfo::kVertexChannelsDefault);
+    ASSERT_EQ(20, data.GetStream(0).stride);
+    StrideIterator<Vector3f> p = data.MakeStrideIterator<Vector3f>(kShaderChannelVertex);
+    StrideIterator<Vector2f> uv1 = data.MakeStrideIterator<Vector2f>(kShaderChannelTexCoord1);
+    for (int v = 0; v < 3; ++v)
+    {
+        EXPECT_EQ(Vector3f(float(v), float(v) * 2, -float(v)), p[v]) << v;
+        EXPECT_EQ(Vector2f(10.0f + v, 20.0f + v), uv1[v]) << v;
+    }
+    // And back to the wide layout: the components the narrow one had not
+    // are 0.
+    data.Resize(3, mask, VertexDataInfo::kVertexStreamsDefault, wide);
+    uv = data.MakeStrideIterator<Vector4f>(kShaderChannelTexCoord1);
+    EXPECT_EQ(Vector4f(12, 22, 0, 0), uv[2]);
+}
+
 TEST(VertexDataTests, FloatToHalfIsRefusedOncePerChannel)
 {
     VertexData data;

@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/SubstanceSystem.h"
 #include "Tests/Runtime/Graphics/RecordingSubstanceKit.h"
 #include "Tests/Runtime/Graphics/TextureTestSupport.h"
+#include "Tests/Runtime/Graphics/UploadRecordingDevice.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -1065,5 +1066,47 @@ TEST_F(ProceduralTest, BakedPixelsAreUploadedOnceAndRefusedWhenShort)
         EXPECT_EQ(texture->CountMipmaps(), test.mips);
         EXPECT_EQ(texture->HasMipMap(), test.mips != 1);
     }
+}
+
+TEST_F(ProceduralTest, OutputFormatsAndTheDeviceUploadsOfGeneratedPixels)
+{
+    const TextureFormat formats[4] = {kTexFormatPVRTC_RGBA4, kTexFormatRGBA32, kTexFormatPVRTC_RGB4,
+                                      kTexFormatRGBA32};
+    for (int format = 0; format < 4; ++format)
+        EXPECT_EQ(GetSubstanceTextureFormat(format), formats[format]) << format;
+
+    UploadRecordingDevice device;
+    ProceduralMaterial* material = SimpleMaterial();
+    ProceduralTexture* texture = material->GetTextures()[0];
+    texture->SetSubstanceFormat(3);
+    texture->FixNormalUsageAndFormatAtRuntime();
+    std::vector<uint8_t> pixels(CalculateMipMapOffset(256, 256, kTexFormatRGBA32, 9), 0x5A);
+    const auto upload = [&](int side, int mips) {
+        SubstanceTexture_ out;
+        out.buffer = pixels.data();
+        out.level0Width = out.level0Height = static_cast<uint16_t>(side);
+        out.mipmapCount = static_cast<uint8_t>(mips);
+        device.uploads.clear();
+        device.deleted.clear();
+        texture->UploadSubstanceTexture(out);
+        EXPECT_EQ(device.uploads.size(), 1u);
+        return device.uploads.empty() ? UploadRecordingDevice::Upload{} : device.uploads[0];
+    };
+    // The first upload makes the device texture; one of the same shape
+    // updates it in place; another shape deletes and makes it again.
+    UploadRecordingDevice::Upload first = upload(256, 0);
+    EXPECT_EQ(first.flags, 1u);
+    EXPECT_EQ(first.mipCount, 9);
+    EXPECT_EQ(first.dataSize, CalculateMipMapOffset(256, 256, kTexFormatRGBA32, 9));
+    EXPECT_EQ(first.format, kTexFormatRGBA32);
+    EXPECT_EQ(upload(256, 9).flags, 0u);
+    EXPECT_TRUE(device.deleted.empty());
+    EXPECT_EQ(upload(128, 8).flags, 1u);
+    EXPECT_EQ(device.deleted, std::vector<TextureID>{texture->GetTextureID()});
+    // The master texture limit skips levels, but never the last one.
+    Texture::SetMasterTextureLimit(2, false);
+    EXPECT_EQ(upload(256, 9).skippedLevels, 2);
+    EXPECT_EQ(upload(256, 1).skippedLevels, 0);
+    Texture::SetMasterTextureLimit(0, false);
 }
 } // namespace

@@ -4,8 +4,16 @@
 // polygons.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "Runtime/Graphics/SpriteOutline.h"
 #include "Runtime/Graphics/SpriteRendering.h"
+#include "Runtime/Serialize/CachedReader.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
@@ -184,6 +192,65 @@ TEST_F(SpriteTest, StoredSpriteRoundTripsAndBadIndicesAreRefused)
     EXPECT_EQ(log.Count("Sprite 'Horse' is refused: its triangles name vertex 3 of 3"), 1);
     EXPECT_TRUE(target->GetRenderDataForPlayMode().vertices.empty());
     EXPECT_TRUE(target->GetRenderDataForPlayMode().indices.empty());
+}
+
+// A file whose sprite vertices lie in its resource image: the image holds
+// whole in-memory vertices, and a sprite without the transform bit keeps
+// the texture coordinates it finds there.
+TEST_F(SpriteTest, VerticesFromAResourceImageKeepTheirTextureCoordinates)
+{
+    const float image[15] = {1234.5f, 2, 3, 0.25f, 0.75f, 4, 5, 6, 0.5f, 0.125f, 7, 8, 9, 1, 0};
+    const std::string path = ::testing::TempDir() + "sprite_resource_image_" + std::to_string(getpid());
+    ASSERT_TRUE(WriteBytesToFile(image, sizeof(image), path));
+    ResourceImage resource(path, false);
+    unlink(path.c_str());
+    ResourceImageGroup group;
+    group.resourceImages[0] = &resource;
+
+    Sprite* source = NewSprite(8, 8);
+    SpriteRenderData& data = source->GetRenderDataForPlayMode();
+    data.vertices = {SpriteVertex{{1234.5f, 0, 0}, {0, 0}}, SpriteVertex{{0, 0, 0}, {0, 0}},
+                     SpriteVertex{{0, 0, 0}, {0, 0}}};
+    data.indices = {0, 1, 2};
+    std::vector<uint8_t> bytes = Write(*source);
+    // In the file the vertex array becomes its count and its offset in
+    // the image.
+    const int32_t count = 3;
+    const float marker = 1234.5f;
+    std::vector<uint8_t> stored(8);
+    std::memcpy(stored.data(), &count, 4);
+    std::memcpy(stored.data() + 4, &marker, 4);
+    const auto at = std::search(bytes.begin(), bytes.end(), stored.begin(), stored.end());
+    ASSERT_NE(at, bytes.end());
+    const int32_t offset = 0;
+    std::memcpy(&*at + 4, &offset, 4);
+    bytes.erase(at + 8, at + 4 + 3 * 12);
+
+    BlockMemoryCacheWriter memory(kMemTempAlloc);
+    CachedWriter writer;
+    writer.InitWrite(memory);
+    writer.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    writer.CompleteWriting();
+    MemoryCacherReadBlocks blocks(memory.GetCacheBlocks(), static_cast<int>(memory.GetFileLength()),
+                                  BlockMemoryCacheWriter::kBlockSize);
+    StreamedBinaryRead<false> reader;
+    reader.GetCachedReader().InitRead(blocks, 0, memory.GetFileLength(), kMemTempAlloc.label);
+    reader.GetCachedReader().InitResourceImages(group);
+    reader.GetCachedReader().SetActiveResourceImage(0);
+    Sprite* target = objects.New<Sprite>();
+    target->VirtualRedirectTransfer(reader);
+    reader.GetCachedReader().End();
+    target->AwakeFromLoad(kDidLoadFromDisk);
+
+    const SpriteRenderData& read = target->GetRenderDataForPlayMode();
+    ASSERT_EQ(read.vertices.size(), 3u);
+    EXPECT_EQ(read.indices, (std::vector<uint16_t>{0, 1, 2}));
+    EXPECT_FLOAT_EQ(read.vertices[1].pos[1], 5);
+    EXPECT_FLOAT_EQ(read.vertices[0].uv[0], 0.25f);
+    EXPECT_FLOAT_EQ(read.vertices[0].uv[1], 0.75f);
+    EXPECT_FLOAT_EQ(read.vertices[1].uv[1], 0.125f);
+    EXPECT_FLOAT_EQ(read.vertices[2].uv[0], 1);
+    EXPECT_FALSE(read.uvsDirty);
 }
 
 // One-frame renderers drawing a sprite are told when it is destroyed, in

@@ -164,4 +164,37 @@ TEST(TextureFormatTest, PowersOfTwo)
     EXPECT_TRUE(IsPowerOfTwo(0));
     EXPECT_FALSE(IsPowerOfTwo(60));
 }
+
+// Every format with a channel layout, there and back from RGBA32, with
+// channels at their ends (exact in every layout): colour a format lacks
+// reads as white, alpha it lacks as opaque.
+TEST(ImageTest, EveryViewFormatConvertsToAndFromRGBA32)
+{
+    const std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 0, 0, 0, 255, 255, 255, 255, 255, 0};
+    const struct
+    {
+        TextureFormat format;
+        bool colour, alpha;
+    } cases[] = {{kTexFormatAlpha8, false, true},   {kTexFormatARGB4444, true, true}, {kTexFormatRGB24, true, false},
+                 {kTexFormatRGBA32, true, true},    {kTexFormatARGB32, true, true},   {kTexFormatARGBFloat, true, true},
+                 {kTexFormatRGB565, true, false},   {kTexFormatBGR24, true, false},   {kTexFormatRGBA4444, true, true},
+                 {kTexFormatBGRA32, true, true},    {kTexFormatRGBAHalf, true, true}};
+    for (const auto& test : cases)
+    {
+        SCOPED_TRACE(test.format);
+        const ImageReference source(4, 1, 16, kTexFormatRGBA32, const_cast<uint8_t*>(rgba.data()));
+        std::vector<uint8_t> converted(4 * GetBytesFromTextureFormat(test.format), 0x55);
+        ImageReference middle(4, 1, 4 * GetBytesFromTextureFormat(test.format), test.format, converted.data());
+        ASSERT_TRUE(middle.IsValid());
+        middle.BlitImage(source);
+        std::vector<uint8_t> back(16, 0x55);
+        ImageReference(4, 1, 16, kTexFormatRGBA32, back.data()).BlitImage(middle);
+        for (int i = 0; i < 16; ++i)
+        {
+            const bool isAlpha = i % 4 == 3;
+            const int expected = isAlpha ? (test.alpha ? rgba[i] : 255) : (test.colour ? rgba[i] : 255);
+            EXPECT_EQ(back[i], expected) << "byte " << i;
+        }
+    }
+}
 } // namespace

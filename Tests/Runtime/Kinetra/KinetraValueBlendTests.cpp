@@ -322,6 +322,7 @@ struct ClipValues
         bindings.m_FloatIndex = floats;
         bindings.m_IntIndex = ints;
         bindings.m_IntegerRemap = remap;
+        bindings.m_IntegerRemapCount = 3;
         output.m_CurveValues = samples;
     }
     void Read()
@@ -365,7 +366,7 @@ TEST(KinetraValueBlend, ValuesFromAClipThroughItsBindings)
 
     // An integer whose sample names no entry keeps its default and is not
     // animated; so is every integer without a remap table.
-    const float broken[] = {-1.0f, std::nanf(""), INFINITY};
+    const float broken[] = {-1.0f, std::nanf(""), INFINITY, 3.0f, 3.5f, 4294967040.0f};
     for (float sample : broken)
     {
         c.samples[12] = sample;

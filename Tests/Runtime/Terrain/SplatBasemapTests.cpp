@@ -166,3 +166,40 @@ TEST_F(SplatBasemapTest, ABaseMapNeverUploadedGoesWithItsTerrain)
     DestroySingleObject(&terrain);
     EXPECT_TRUE(log.lines.empty()) << ::testing::PrintToString(log.Lines());
 }
+
+TEST_F(SplatBasemapTest, TheWeightReadNamesEveryBadAlphaMapEvenPastTheLayers)
+{
+    SplatPrototype a, b;
+    TerrainData& terrain = MakeTerrain({a, b}, 8);
+    SplatDatabase& splats = terrain.GetSplatDatabase();
+    Texture2D& alpha = MakeTexture(8, 8, [](int, int) { return ColorRGBA32(10, 20, 30, 40); });
+    Texture2D& small = MakeTexture(4, 4, [](int, int) { return ColorRGBA32(0, 0, 0, 0); });
+    // Two layers read one map; a missing and a mis-sized map after it
+    // weigh nothing but are still named.
+    splats.m_AlphaTextures = {PPtr<Texture2D>(&alpha), PPtr<Texture2D>(), PPtr<Texture2D>(&small)};
+    ScopedLogCapture log;
+    std::vector<uint8_t> weights;
+    splats.GetAlphamaps(weights);
+    EXPECT_EQ(log.Count("splatdatabase alphamap 1 is null"), 1);
+    EXPECT_EQ(log.Count("splatdatabase alphamap 1 is invalid"), 1);
+    EXPECT_EQ(log.Count("splatdatabase alphamap 2 texture size doesn't match to other alphamap textures."), 1);
+    EXPECT_EQ(log.Count("splatdatabase alphamap 2 is invalid"), 1);
+    EXPECT_EQ(log.Count("splatdatabase alphamap 0 is invalid"), 0);
+    ASSERT_EQ(weights.size(), 2u * 8 * 8);
+    EXPECT_EQ(weights[0], 10);
+    EXPECT_EQ(weights[1], 20);
+    EXPECT_EQ(weights[2 * 63 + 1], 20);
+}
+
+TEST_F(SplatBasemapTest, ABakeIfDirtySaysWhetherItBaked)
+{
+    TerrainData& terrain = MakeTerrain({}, 8);
+    SplatDatabase& splats = terrain.GetSplatDatabase();
+    // Constructed terrain data starts dirty.
+    EXPECT_TRUE(splats.RecalculateBasemapIfDirty());
+    ASSERT_NE(splats.GetBasemap(), nullptr);
+    EXPECT_FALSE(splats.RecalculateBasemapIfDirty());
+    splats.AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_TRUE(splats.RecalculateBasemapIfDirty());
+    EXPECT_FALSE(splats.RecalculateBasemapIfDirty());
+}

@@ -1237,6 +1237,99 @@ TEST_F(HostileClientTest, AnOpeningReportAfterTheSemiFinalCardChangesNoRunnerOfI
     EXPECT_EQ(report(4, "2", finish({4, 3, 2, 1})).status, "");
 }
 
+TEST_F(HostileClientTest, AWatchedGroupsReportIsTakenAndCountsForNothing)
+{
+    ScopedLogCapture log;
+    // Eight earlier entrants fill opening group 1; the watcher runs in
+    // group 2 and watches group 1's race, as the group pages let it; one
+    // more player is in no group.
+    AddTournament(7, 60, 60);
+    auto enter = [&](const std::string& device) {
+        const std::string id = std::to_string(LogIn(device).id);
+        EXPECT_EQ(Ask(Service::Record, FrameOf<msg::Register>({{req::Register::kTournament, "7"},
+                                                               {req::Register::kUserId, id},
+                                                               {req::Register::kHorse, HorseString()}}))
+                      .status,
+                  "");
+        return id;
+    };
+    std::vector<std::string> runners;
+    for (int k = 0; k < 8; ++k)
+        runners.push_back(enter("device-" + std::to_string(k)));
+    const std::string watcher = enter("device-watcher");
+    const std::string outsider = std::to_string(LogIn("device-outsider").id);
+    server.AdvanceClock(150);
+    auto card = [&](const std::string& group) {
+        return Ask(Service::Record, FrameOf<msg::KnockoutRace>({{req::KnockoutRace::kTournament, "7"},
+                                                                {req::KnockoutRace::kStage, "1"},
+                                                                {req::KnockoutRace::kGroup, group},
+                                                                {req::KnockoutRace::kUserId, watcher}}));
+    };
+    const Answer watched = card("1");
+    ASSERT_EQ(watched.status, "");
+    ASSERT_EQ(watched.fields[msg::KnockoutRace::Reply::kRunners + msg::RunnerPair::kUserId], runners[0]);
+    const auto order = [&](std::vector<int> places) {
+        std::string text;
+        for (int p : places)
+            text += (p < 0 ? std::string("999999") : runners[size_t(p)]) + "/";
+        return text;
+    };
+    const std::string honest = order({3, 1, 0, 2, 4, 5, 6, 7});
+    const std::string times = "9000/9001/9002/9003/9004/9005/9006/9007/";
+    auto report = [&](const std::string& user, const std::string& group, const std::string& finish) {
+        return Ask(Service::Record, FrameOf<msg::KnockoutResult>({{req::KnockoutResult::kTournament, "7"},
+                                                                  {req::KnockoutResult::kStage, "1"},
+                                                                  {req::KnockoutResult::kGroup, group},
+                                                                  {req::KnockoutResult::kUserId, user},
+                                                                  {req::KnockoutResult::kOrder, finish},
+                                                                  {req::KnockoutResult::kTimes, times}}));
+    };
+    auto standing = [&] {
+        return server.Store()
+            .QueryText("SELECT finish_order FROM tournament_races WHERE tournament_no = 7 AND stage = 1 AND grp = 1")
+            .value_or("(none)");
+    };
+    auto reports = [&] {
+        return *server.Store().QueryInt("SELECT COUNT(*) FROM tournament_reports WHERE tournament_no = 7");
+    };
+    struct Case
+    {
+        const char* what;
+        std::string user, group, finish;
+        std::vector<std::string> refusal;  // empty: taken
+    };
+    const Case cases[] = {
+        {"the watcher's report of the race it watched", watcher, "1", honest, {}},
+        {"the same again, as after a lost reply", watcher, "1", honest, {}},
+        {"a watcher's finish no runner agrees with", watcher, "1", order({7, 6, 5, 4, 3, 2, 1, 0}), {}},
+        {"a finish naming one who did not run", watcher, "1", order({-1, 1, 0, 2, 4, 5, 6, 7}), {"1"}},
+        {"a group never dealt", watcher, "3", honest, {"1"}},
+        {"a report of one who is not in the tournament", outsider, "1", honest, {"1"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Answer answer = report(c.user, c.group, c.finish);
+        EXPECT_EQ(answer.status, c.refusal.empty() ? "" : "E");
+        EXPECT_EQ(answer.fields, c.refusal);
+        // Nothing a watcher says is kept: no finish stands, no report is
+        // counted.
+        EXPECT_EQ(standing(), "");
+        EXPECT_EQ(reports(), 0);
+    }
+    // The runners' own report makes the finish; the watcher's contrary one
+    // changes nothing, also once the next stage's card is out (when a
+    // runner's would be refused).
+    EXPECT_EQ(report(runners[0], "1", honest).status, "");
+    EXPECT_EQ(standing(), honest);
+    server.AdvanceClock(90);
+    EXPECT_EQ(report(watcher, "1", order({7, 6, 5, 4, 3, 2, 1, 0})).status, "");
+    EXPECT_EQ(report(runners[1], "1", order({7, 6, 5, 4, 3, 2, 1, 0})).fields, std::vector<std::string>{"1"});
+    EXPECT_EQ(standing(), honest);
+    EXPECT_EQ(reports(), 1);
+    EXPECT_EQ(log.Count("taken from a watcher"), 4);
+}
+
 TEST_F(HostileClientTest, TwoServersOnOneMachineTakeBlocksOfPortsFromTheirBases)
 {
     GameServer first, second;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
 #include "Runtime/Math/Color.h"
 
@@ -127,6 +128,13 @@ void EmitterStoreData(const Matrix4x4f& m, const Vector3f& emitterScale, Particl
     }
 }
 
+void ShapeModule::ResolveMesh()
+{
+    const Mesh* resolved = mesh;
+    meshResolved = resolved != nullptr;
+    meshBounds = meshResolved ? resolved->GetLocalAABB() : AABB(Vector3f::zero, Vector3f::zero);
+}
+
 void ShapeModule::Start(const ParticleSystemReadOnlyState&, const ParticleSystemState& state,
                         ParticleSystemParticles& particles, const Matrix4x4f& m, size_t fromIndex, float)
 {
@@ -134,7 +142,7 @@ void ShapeModule::Start(const ParticleSystemReadOnlyState&, const ParticleSystem
     const Vector3f& scale = state.emitterScale;
     if (type == kShapeMesh)
     {
-        if (meshVertices.empty() || meshTriangles.empty())
+        if (!meshResolved || meshVertices.empty() || meshTriangles.empty())
             return;
         if (meshDistributionMode < kMeshDistributionVertices || meshDistributionMode > kMeshDistributionTriangles)
             return;
@@ -250,8 +258,8 @@ void ShapeModule::CalculateProceduralBounds(MinMaxAABB& bounds, const Vector3f& 
         case kShapeConeShell: lo = Vector3f(-r, -r, -0.0f); hi = Vector3f(r, r, 0); break;
         case kShapeBox: hi = Vector3f(boxX, boxY, boxZ) * 0.5f; lo = -hi; break;
         case kShapeMesh:
-            lo = hasMeshBounds ? meshBounds.m_Center - meshBounds.m_Extent : Vector3f::zero;
-            hi = hasMeshBounds ? meshBounds.m_Center + meshBounds.m_Extent : Vector3f::zero;
+            lo = meshResolved ? meshBounds.m_Center - meshBounds.m_Extent : Vector3f::zero;
+            hi = meshResolved ? meshBounds.m_Center + meshBounds.m_Extent : Vector3f::zero;
             break;
         case kShapeConeVolume:
         case kShapeConeVolumeShell:

@@ -6,12 +6,14 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemCommon.h"
 #include "Runtime/Graphics/ParticleSystem/Rand.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector2.h"
 
+class Mesh;
 struct ParticleSystemParticles;
 
 enum ShapeType
@@ -57,13 +59,18 @@ struct ShapeModule
     float length = 5.0f;
     float boxX = 1.0f, boxY = 1.0f, boxZ = 1.0f;
     int meshDistributionMode = kMeshDistributionVertices;
-    // The emitting mesh's caches; mesh emission runs only while both hold
-    // entries, and every triangle index is below the vertex count.
+    // The emitting mesh, not owned. ResolveMesh looks it up on the main
+    // thread before the frame's jobs; Start and the bounds, which may run
+    // on a job thread, read only what it found.
+    PPtr<Mesh> mesh;
+    bool meshResolved = false;
+    // The emitting mesh's caches; mesh emission runs only while the mesh is
+    // resolved and both hold entries, and every triangle index is below the
+    // vertex count.
     dynamic_array<ParticleSystemEmitterMeshVertex> meshVertices;
     dynamic_array<MeshTriangleData> meshTriangles;
     float meshTotalArea = 0.0f;
-    // The mesh's bounds in mesh space, for the procedural bounds.
-    bool hasMeshBounds = false;
+    // The resolved mesh's bounds in mesh space, for the procedural bounds.
     AABB meshBounds;
     bool randomDirection = false;
     Rand random;
@@ -88,6 +95,8 @@ struct ShapeModule
         transfer.Align();
     }
 
+    // Main thread: whether mesh leads to a mesh, and that mesh's bounds.
+    void ResolveMesh();
     void Start(const ParticleSystemReadOnlyState& roState, const ParticleSystemState& state,
                ParticleSystemParticles& particles, const Matrix4x4f& localToWorld, size_t fromIndex, float t);
     void CalculateProceduralBounds(MinMaxAABB& bounds, const Vector3f& emitterScale, Vector2f travel) const;

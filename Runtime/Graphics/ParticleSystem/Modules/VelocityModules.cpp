@@ -167,8 +167,10 @@ void ClampVelocityModule::Update(const ParticleSystemReadOnlyState& roState, con
         {
             const float limit = EvaluateStartValue(*limits[k], t, f[k]);
             const float a = std::fabs(*components[k]);
+            // The damped amount takes the component's sign, so a negative
+            // limit turns the component round as it turns the speed round.
             if (a > limit)
-                *components[k] = std::copysign(DampedLimit(a, limit, dampen), *components[k]);
+                *components[k] = (std::signbit(*components[k]) ? -1.0f : 1.0f) * DampedLimit(a, limit, dampen);
         }
         if (transform)
             v = toSimulation.MultiplyVector3(v);

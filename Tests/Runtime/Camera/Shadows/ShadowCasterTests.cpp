@@ -248,6 +248,25 @@ TEST_F(ShadowCasterTest, ADirectionalLightSelectsWhatCanShadowTheView)
     EXPECT_EQ(bounds.m_Max, expectedBounds.m_Max);
 }
 
+TEST_F(ShadowCasterTest, OnlyTheDetailLevelsTheCameraDrawsCastShadows)
+{
+    AddCaster(Vector3f(0, 0, 10), Vector3f(1, 1, 1));  // 0: in no LOD group
+    AddCaster(Vector3f(1, 0, 10), Vector3f(1, 1, 1));  // 1: level 0 of group 1
+    AddCaster(Vector3f(2, 0, 10), Vector3f(1, 1, 1));  // 2: level 1 of group 1
+    AddCaster(Vector3f(3, 0, 10), Vector3f(1, 1, 1));  // 3: a group the camera has no mask for
+    scene.SetLOD(1, 1, 0x01);
+    scene.SetLOD(2, 1, 0x02);
+    scene.SetLOD(3, 5, 0x01);
+    scene.SetLODMasks({0x00, 0x02});
+    // Every light type culls its casters by the camera's levels.
+    EXPECT_EQ(Casters(SunFromAbove()), (std::vector<int>{0, 2}));
+    Light& lamp = objects.MakeLight(kLightPoint, Vector3f(1, 3, 10));
+    lamp.SetRange(20.0f);
+    EXPECT_EQ(Casters(lamp), (std::vector<int>{0, 2}));
+    scene.SetLODMasks({0x00, 0x03});
+    EXPECT_EQ(Casters(SunFromAbove()), (std::vector<int>{0, 1, 2}));
+}
+
 TEST_F(ShadowCasterTest, ShadowDistanceBoundsTheCasters)
 {
     AddCaster(Vector3f(0, 5, 10), Vector3f(1, 1, 1));

@@ -241,6 +241,24 @@ TEST_F(ShadowKeywordTest, EachLightSwitchesItsShadowKeywords)
         SetShadowsKeywords(c.lightType, c.shadowType, c.screen, c.soft);
         EXPECT_EQ(On(), c.expected) << c.lightType << " " << c.shadowType;
     }
+    // A device that keeps spot lights off native shadow maps: only they
+    // sample plain depth.
+    gGraphicsCaps.hasNativeShadowMap = true;
+    gGraphicsCaps.shadowPassFlag = false;
+    gGraphicsCaps.noNativeShadowMapsForSpotLights = true;
+    objects.Quality().shadowProjection = 0;
+    const struct
+    {
+        int lightType;
+        const char* expected;
+    } restricted[] = {{kLightSpot, "depth"}, {kLightDirectional, "depth native"}, {kLightPoint, "cube"}};
+    for (const auto& c : restricted)
+    {
+        SetShadowsKeywords(c.lightType, 1, false, false);
+        EXPECT_EQ(On(), c.expected) << c.lightType;
+    }
+    gGraphicsCaps.noNativeShadowMapsForSpotLights = false;
+
     // Other keywords are left alone.
     const int other = keywords::Create("SOME_OTHER_KEYWORD");
     g_ShaderKeywords.Enable(other);

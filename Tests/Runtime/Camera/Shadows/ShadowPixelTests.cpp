@@ -695,6 +695,40 @@ TEST_P(LocalLightShadowTest, ASpotLightMapsItsConeAndAPointLightItsCube)
     // Receivers all out of reach: empty bounds, no map.
     EXPECT_EQ(RenderShadowMaps(cameraData, spot, Vector2f(1, 1), MinMaxAABB(), matrices), nullptr);
 }
+
+TEST_P(LocalLightShadowTest, DevicesCanRuleOutFilteredOrSpotNativeShadowMaps)
+{
+    if (!gGraphicsCaps.hasNativeShadowMap)
+        GTEST_SKIP() << "no native shadow maps on this device";
+    Light& spot = objects.MakeLight(kLightSpot, Vector3f(-1, 4, 0), LookAlong(Vector3f(0, -1, 0), Vector3f::zAxis));
+    spot.SetRange(10.0f);
+    spot.SetSpotAngle(90.0f);
+    spot.GetShadowSettings().m_Type = 2;  // soft: filtered where allowed
+    spot.GetShadowSettings().m_Resolution = 3;
+    Matrix4x4f matrices[4];
+    const struct
+    {
+        bool noFiltered, noSpotNative;
+        RenderTextureFormat format;
+        int filter;
+    } cases[] = {
+        {false, false, kRTFormatShadowMap, kTexFilterBilinear},
+        {true, false, kRTFormatShadowMap, kTexFilterNearest},
+        {false, true, kRTFormatDepth, kTexFilterNearest},
+    };
+    for (const auto& c : cases)
+    {
+        gGraphicsCaps.noFilteredNativeShadowMaps = c.noFiltered;
+        gGraphicsCaps.noNativeShadowMapsForSpotLights = c.noSpotNative;
+        RenderTexture* map = Render(spot, Vector2f(0.5f, 0.5f), matrices);
+        ASSERT_NE(map, nullptr) << c.noFiltered << c.noSpotNative;
+        EXPECT_EQ(c.format, map->GetColorFormat()) << c.noFiltered << c.noSpotNative;
+        EXPECT_EQ(c.filter, map->GetFilterMode()) << c.noFiltered << c.noSpotNative;
+        GetRenderBufferManager().ReleaseTempBuffer(map);
+    }
+    gGraphicsCaps.noFilteredNativeShadowMaps = false;
+    gGraphicsCaps.noNativeShadowMapsForSpotLights = false;
+}
 }  // namespace
 
 namespace

@@ -108,15 +108,31 @@ public:
     {
         m_Nodes.clear();
         m_Bounds.clear();
-        for (const std::unique_ptr<BoxRenderer>& renderer : m_Renderers)
+        for (size_t i = 0; i < m_Renderers.size(); ++i)
         {
+            const std::unique_ptr<BoxRenderer>& renderer = m_Renderers[i];
             m_Nodes.emplace_back(renderer.get(), static_cast<uint32_t>(renderer->GetLayer()));
+            if (i < m_LODs.size())
+            {
+                m_Nodes.back().lodGroupIndex = m_LODs[i].first;
+                m_Nodes.back().lodLevelMask = m_LODs[i].second;
+            }
             m_Bounds.push_back(renderer->GetTransformInfo().worldAABB);
         }
         m_Parameters = ShadowSceneCullingParameters();
         m_Parameters.renderers[kDynamicRenderers] = {m_Nodes.data(), m_Bounds.data(), static_cast<int>(m_Nodes.size())};
+        m_Parameters.lodMasks = m_LODMasks.data();
+        m_Parameters.lodGroupCount = static_cast<int>(m_LODMasks.size());
         return m_Parameters;
     }
+    // The renderer at index belongs to the levels of mask of a LOD group;
+    // the camera draws the levels of masks (one per group).
+    void SetLOD(size_t index, uint32_t group, uint32_t levelMask)
+    {
+        m_LODs.resize(std::max(m_LODs.size(), index + 1));
+        m_LODs[index] = {group, levelMask};
+    }
+    void SetLODMasks(const std::vector<uint8_t>& masks) { m_LODMasks = masks; }
     void SetExcludeLightmapped(bool exclude) { m_Parameters.excludeLightmappedShadowCasters = exclude; }
     BoxRenderer& operator[](size_t index) { return *m_Renderers[index]; }
     size_t Size() const { return m_Renderers.size(); }
@@ -125,6 +141,8 @@ private:
     std::vector<std::unique_ptr<BoxRenderer>> m_Renderers;
     std::vector<SceneNode> m_Nodes;
     std::vector<AABB> m_Bounds;
+    std::vector<std::pair<uint32_t, uint32_t>> m_LODs;
+    std::vector<uint8_t> m_LODMasks;
     ShadowSceneCullingParameters m_Parameters;
 };
 

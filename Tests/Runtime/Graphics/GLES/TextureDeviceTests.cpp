@@ -111,7 +111,9 @@ TEST_P(Texture2DDeviceTest, CompressedSizesNotOfWholeBlocksUploadDecodedAndPadde
     texture->UpdateImageData();
     ASSERT_TRUE(texture->IsUnscaledUploaded());
     EXPECT_EQ(texture->GetGLWidth(), 8);
-    EXPECT_EQ(Texel(texture->GetTextureID(), 8, 8, 0, 0), Pixel(255, 255, 255, 255));
+    // The main texture is the decoded data at its own size.
+    EXPECT_EQ(Texel(texture->GetTextureID(), 6, 6, 0, 0), Pixel(255, 255, 255, 255));
+    EXPECT_EQ(Texel(texture->GetTextureID(), 6, 6, 5, 3), Pixel(255, 255, 255, 255));
     EXPECT_EQ(Texel(texture->GetUnscaledTextureID(), 8, 8, 7, 0), Pixel(255, 255, 255, 255));
     // The missing blocks are zero bytes: ETC base colour 0 plus 2.
     EXPECT_EQ(Texel(texture->GetUnscaledTextureID(), 8, 8, 0, 7), Pixel(2, 2, 2, 255));

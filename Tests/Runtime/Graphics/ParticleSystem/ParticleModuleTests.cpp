@@ -218,6 +218,10 @@ TEST(ParticleModules, VelocityLimit)
         {true, 1.0f, 1.0f, false, {{-3, 0.5f, 2}, {}, 0.5f, 1}, {-1, 0.5f, 1}},
         {true, 1.0f, 1.0f, true, {{0, 3, 0}, {}, 0.5f, 1}, {0, 1, 0}},
         {true, 10.0f, 1.0f, true, {{0, 3, 1}, {1, 1, 0}, 0.5f, 1}, {0, 3, 1}},
+        // Every amount exceeds a negative limit; cut to it, the speed and
+        // each component alike turn round.
+        {false, -1.0f, 1.0f, false, {{3, 0, 0}, {}, 0.5f, 1}, {-1, 0, 0}},
+        {true, -1.0f, 1.0f, false, {{3, -2, 0}, {}, 0.5f, 1}, {-1, 1, -1}},
     };
     ParticleSystemReadOnlyState ro;
     for (size_t r = 0; r < std::size(rows); ++r)

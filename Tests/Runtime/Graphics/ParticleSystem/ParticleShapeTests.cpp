@@ -5,8 +5,11 @@
 
 #include <cmath>
 
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystemParticles.h"
+#include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 
 namespace
 {
@@ -180,6 +183,8 @@ TEST(ParticleShape, MeshEmissionFromTheCaches)
     shape.type = kShapeMesh;
     ParticleSystemParticles untouched = Emit(shape, Vector3f::one, Matrix4x4f::identity, 3);
     EXPECT_EQ(2.0f, untouched.velocity[0].z) << "no caches: the particles stay as they were";
+    // As the frame's preparation leaves it when the mesh exists.
+    shape.meshResolved = true;
 
     shape.meshVertices.push_back({Vector3f(0, 0, 0), Vector3f(0, 0, 1), ColorRGBA32(255, 255, 255, 255)});
     shape.meshVertices.push_back({Vector3f(1, 0, 0), Vector3f(0, 0, 1), ColorRGBA32(0, 0, 0, 0)});
@@ -259,4 +264,93 @@ TEST(ParticleShape, ProceduralBounds)
     shape.CalculateProceduralBounds(box, Vector3f::one, Vector2f(0, 3));
     EXPECT_EQ(-5.0f, box.m_Min.y);
     EXPECT_EQ(5.0f, box.m_Max.y);
+}
+
+namespace
+{
+class ParticleShapeMesh : public ObjectModelTest
+{
+protected:
+    // A mesh shape whose caches hold one triangle, emitting from its vertices.
+    static void FillCaches(ShapeModule& shape)
+    {
+        shape.enabled = true;
+        shape.type = kShapeMesh;
+        shape.meshDistributionMode = kMeshDistributionVertices;
+        shape.meshVertices.push_back({Vector3f(1, 0, 0), Vector3f(0, 1, 0), ColorRGBA32(255, 255, 255, 255)});
+        shape.meshVertices.push_back({Vector3f(0, 1, 0), Vector3f(0, 1, 0), ColorRGBA32(255, 255, 255, 255)});
+        shape.meshVertices.push_back({Vector3f(0, 0, 1), Vector3f(0, 1, 0), ColorRGBA32(255, 255, 255, 255)});
+        shape.meshTriangles.push_back({0.5f, {0, 1, 2}});
+        shape.meshTotalArea = 0.5f;
+    }
+};
+}  // namespace
+
+TEST_F(ParticleShapeMesh, MeshEmissionNeedsTheMeshToExist)
+{
+    ShapeModule shape;
+    FillCaches(shape);
+    Mesh* mesh = NewObject<Mesh>();
+    mesh->SetBounds(AABB(Vector3f(0, 2, 0), Vector3f(1, 1, 1)));
+    struct Case
+    {
+        const char* name;
+        int meshID;
+        bool emits;
+    };
+    const Case cases[] = {
+        {"no mesh named", 0, false},
+        {"a mesh that exists", mesh->GetInstanceID(), true},
+        {"an id no object has", mesh->GetInstanceID() + 1000, false},
+    };
+    for (const Case& c : cases)
+    {
+        shape.mesh = PPtr<Mesh>(c.meshID);
+        shape.ResolveMesh();
+        ParticleSystemParticles p = Emit(shape, Vector3f::one, Matrix4x4f::identity, 4);
+        for (size_t i = 0; i < 4; ++i)
+        {
+            if (c.emits)
+                EXPECT_NEAR(1.0f, p.position[i].x + p.position[i].y + p.position[i].z, 1e-6f) << c.name;
+            else
+                EXPECT_EQ(Vector3f::zero, p.position[i]) << c.name;
+            EXPECT_NEAR(c.emits ? 2.0f : 0.0f, p.velocity[i].y, 1e-6f) << c.name << ": along the vertex normal";
+        }
+        MinMaxAABB box;
+        shape.CalculateProceduralBounds(box, Vector3f::one, Vector2f(0, 0));
+        EXPECT_EQ(c.emits ? -1.0f : 0.0f, box.m_Min.x) << c.name << ": the mesh's own bounds";
+        EXPECT_EQ(c.emits ? 3.0f : 0.0f, box.m_Max.y) << c.name;
+    }
+
+    // A mesh destroyed after it was found stops the emission at the next
+    // frame's preparation.
+    shape.mesh = mesh;
+    shape.ResolveMesh();
+    DestroySingleObject(mesh);
+    shape.ResolveMesh();
+    ParticleSystemParticles p = Emit(shape, Vector3f::one, Matrix4x4f::identity, 2);
+    EXPECT_EQ(Vector3f::zero, p.position[0]);
+}
+
+TEST_F(ParticleShapeMesh, PlaybackIntoAnUnpreparedSystemFindsItsMesh)
+{
+    // A sub-emitter's first particles come from playback, before the system
+    // has been prepared in any frame: the emission itself looks the mesh up.
+    Mesh* mesh = NewObject<Mesh>();
+    ParticleSystem target;
+    FillCaches(target.GetShapeModule());
+    target.GetShapeModule().mesh = mesh;
+    target.GetInitialModule().speed.scalar = 0.0f;
+    SubEmitterEmitCommand command;
+    command.position = Vector3f::zero;
+    command.velocity = Vector3f::zero;
+    command.particlesToEmit = 3;
+    command.deltaTime = 0.02f;
+    ParticleSystem::Emit(target, command, kParticleSystemEmitModeMain);
+    const ParticleSystemParticles& p = target.GetParticles();
+    ASSERT_EQ(3u, p.array_size());
+    for (size_t i = 0; i < p.array_size(); ++i)
+        EXPECT_NEAR(1.0f, p.position[i].x + p.position[i].y + p.position[i].z, 1e-5f)
+            << "on a mesh vertex, particle " << i;
+    target.RemoveFromManager();
 }

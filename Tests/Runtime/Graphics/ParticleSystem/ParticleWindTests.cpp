@@ -301,3 +301,43 @@ TEST_F(WindTest, TheFrameCachesTheZonesForItsStepsAndFreesThem)
     }
     zone.RemoveFromManager();
 }
+
+TEST_F(WindTest, ExternalForcesSeeTheBoundsOfTheStepBefore)
+{
+    // A spherical zone 12 m ahead of the emitter, 10 m in radius; one
+    // particle leaves at 100 m/s along +z. A frame of 0.09 s runs four
+    // steps of 0.0225 s: the particle is born in the first and is 2.25 m
+    // out after the second, so the bounds reach the zone for the third and
+    // fourth steps only if they are brought up to date between the steps;
+    // the bounds of the frame before hold no particle.
+    WindZone zone;
+    Steady(zone, WindZone::kSpherical, 50.0f).SetLocalToWorld(Placement(Vector3f(0, 0, 12)));
+    zone.AddToManager();
+    struct Case
+    {
+        bool externalForces;
+        bool pulled;
+    };
+    for (const Case c : {Case{true, true}, Case{false, false}})
+    {
+        ParticleSystem system;
+        system.GetEmissionModule().emissionData.rate.scalar = 0.0f;
+        system.GetEmissionModule().emissionData.burstCount = 1;
+        system.GetEmissionModule().emissionData.burstParticleCount[0] = 1;
+        system.GetInitialModule().speed.scalar = 100.0f;
+        system.GetExternalForcesModule().enabled = c.externalForces;
+        system.Play();
+        system.GetState().emitterBounds = MinMaxAABB(Vector3f::zero, Vector3f::zero);
+        ParticleSystem::BeginUpdateAll(0.09f);
+        ParticleSystem::EndUpdateAll(0.09f);
+        const ParticleSystemParticles& p = system.GetParticles();
+        ASSERT_EQ(1u, p.array_size());
+        EXPECT_NEAR(6.75f, p.position[0].z, 0.1f) << "three steps of flight";
+        if (c.pulled)
+            EXPECT_GT(p.velocity[0].z, 100.0f + 1e-3f) << "pulled on in the last steps";
+        else
+            EXPECT_FLOAT_EQ(100.0f, p.velocity[0].z);
+        system.RemoveFromManager();
+    }
+    zone.RemoveFromManager();
+}
