@@ -194,7 +194,10 @@ struct ArgumentReader<int64_t>
 template <>
 struct ArgumentReader<uint64_t>
 {
-    static uint64_t Read(const MethodInfo& m, const InvokeArguments& a, int i) { return ReadNumber<uint64_t>(m, a, i, kArgumentStruct); }
+    static uint64_t Read(const MethodInfo& m, const InvokeArguments& a, int i)
+    {
+        return ReadNumber<uint64_t>(m, a, i, kArgumentStruct);
+    }
 };
 
 // Object arguments travel as ScriptObject* (null allowed).

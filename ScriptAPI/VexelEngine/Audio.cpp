@@ -17,7 +17,10 @@ PCMReaderCallback::PCMReaderCallback(const vx::Ref<vx::ScriptObject>& target, co
     Bind(target, method, {&vx::ClassOf<vx::Ref<vx::Array<float>>>()});
 }
 
-void PCMReaderCallback::Invoke(const vx::Ref<vx::Array<float>>& data) const { DynamicInvoke({data}); }
+void PCMReaderCallback::Invoke(const vx::Ref<vx::Array<float>>& data) const
+{
+    DynamicInvoke({data});
+}
 
 vx::Ref<vx::IAsyncResult> PCMReaderCallback::BeginInvoke(const vx::Ref<vx::Array<float>>& data,
                                                          const vx::Ref<vx::AsyncCallback>& callback,
@@ -31,7 +34,10 @@ PCMSetPositionCallback::PCMSetPositionCallback(const vx::Ref<vx::ScriptObject>& 
     Bind(target, method, {&vx::Int32Class()});
 }
 
-void PCMSetPositionCallback::Invoke(int32_t position) const { DynamicInvoke({vx::BoxArgument(position)}); }
+void PCMSetPositionCallback::Invoke(int32_t position) const
+{
+    DynamicInvoke({vx::BoxArgument(position)});
+}
 
 vx::Ref<vx::IAsyncResult> PCMSetPositionCallback::BeginInvoke(int32_t position,
                                                               const vx::Ref<vx::AsyncCallback>& callback,
@@ -135,7 +141,7 @@ VX_REGISTER_CLASS(AudioSource, "VexelEngine", vx::kEngineAssemblyName)
     VX_METHOD(get_clip);
     VX_METHOD(set_clip);
     VX_OVERLOAD(Play, void (AudioSource::*)());
-    VX_OVERLOAD(Play, void (AudioSource::*)(uint64_t));
+    VX_OVERLOAD(Play, void(AudioSource::*)(uint64_t));
     VX_METHOD(Stop);
     VX_METHOD(get_isPlaying);
     VX_METHOD(PlayOneShot);

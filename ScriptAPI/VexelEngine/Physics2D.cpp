@@ -146,8 +146,8 @@ VX_REGISTER_CLASS(Collision2D, "VexelEngine", vx::kEngineAssemblyName)
 
 VX_REGISTER_CLASS(Physics2D, "VexelEngine", vx::kEngineAssemblyName)
 {
-    VX_OVERLOAD(Raycast, RaycastHit2D (*)(Vector2, Vector2, float, int32_t));
-    VX_OVERLOAD(Raycast, RaycastHit2D (*)(Vector2, Vector2, float, int32_t, float, float));
+    VX_OVERLOAD(Raycast, RaycastHit2D(*)(Vector2, Vector2, float, int32_t));
+    VX_OVERLOAD(Raycast, RaycastHit2D(*)(Vector2, Vector2, float, int32_t, float, float));
     VX_METHOD(Internal_Raycast);
     VX_METHOD(INTERNAL_CALL_Internal_Raycast);
     VX_METHOD(RaycastAll);

@@ -476,7 +476,8 @@ TEST_P(SceneScriptApiTest, TextureSizesMipLevelsAndDefaultsAreThoseScriptsAreGiv
     EXPECT_GE(m_Log.Count("Invalid mip level"), 1);
 
     vx::Ref<VexelEngine::RenderTexture> target = VexelEngine::RenderTexture::Create(256, 256, 16);
-    ::RenderTexture* native = static_cast<::RenderTexture*>(Scripting::InstanceIDToEngineObject(target->GetInstanceID()));
+    ::RenderTexture* native =
+        static_cast<::RenderTexture*>(Scripting::InstanceIDToEngineObject(target->GetInstanceID()));
     ASSERT_NE(nullptr, native);
     EXPECT_EQ(kDepthFormat16, native->GetDepthFormat());
     EXPECT_EQ(GetGfxDevice().GetDefaultRTFormat(), native->GetColorFormat());

@@ -102,9 +102,9 @@ TEST_F(Physics2DScriptTest, LayerMasksAndDepthsChooseTheCollidersAScriptRayMeets
         EXPECT_EQ(c.first != nullptr ? Script<VE::Collider2D>(c.first) : vx::Ref<VE::Collider2D>(),
                   hit.m_Collider);
         VE::Vector2 origin(0, 0), direction(1, 0);
-        EXPECT_EQ(c.count, VE::Physics2D::INTERNAL_CALL_RaycastAll(origin, direction, 10.0f, c.mask, c.minDepth,
-                                                                    c.maxDepth)
-                               ->Length());
+        EXPECT_EQ(c.count,
+                  VE::Physics2D::INTERNAL_CALL_RaycastAll(origin, direction, 10.0f, c.mask, c.minDepth, c.maxDepth)
+                      ->Length());
     }
 }
 

@@ -16,8 +16,8 @@
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
+#include "ScriptAPI/VexelEngine/GameObject.h"
 #include "Tests/Runtime/Audio/AudioTestSupport.h"
 #include "Tests/ScriptAPI/VexelEngine/BehaviourTestSupport.h"
 #include "Tests/Support/LogCapture.h"
@@ -422,7 +422,8 @@ TEST_F(ScriptFilterTest, ListenerLogsARefusedFilterUnitAndAttachesTheRest)
     // A steady 0.1 from a speaker of its own.
     Vexel::GameObject& speaker = *NewObject<Vexel::GameObject>();
     speaker.Activate();
-    auto& source = *static_cast<::AudioSource*>(Vexel::AddComponent(speaker, ::AudioSource::kClassID, nullptr, nullptr));
+    auto& source =
+        *static_cast<::AudioSource*>(Vexel::AddComponent(speaker, ::AudioSource::kClassID, nullptr, nullptr));
     source.SetPlayOnAwake(false);
     source.SetLoop(true);
     source.SetAudioClip(&MakeTestClip(std::vector<float>(4096, 0.1f), 1, false));
