@@ -2,7 +2,7 @@
 // collision object per shape, a dynamic actor one rigid body whose shapes
 // are the children of one compound. The backend's types are declared in
 // PhysicsKitBackend.h; cloth is in PhysicsKitCloth.cpp. Sections: error
-// output and checks; combining; height fields; shapes and actors; shapes
+// output and checks; global parameters; combining; height fields; shapes and actors; shapes
 // in the library's callbacks; anisotropic friction (the contact solver);
 // continuous collision detection (the world's step); the scene's filter,
 // contacts, materials, shapes, actors and reports; queries; joints;
@@ -10,6 +10,7 @@
 #include "Platform/PhysicsKit/PhysicsKit.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -102,6 +103,53 @@ void SetErrorOutput(ErrorOutput output)
     gKitOutput = std::move(output);
 }
 
+// --- global parameters -------------------------------------------------------
+
+namespace
+{
+// The defaults are the simulation's own: no skin, the library's sleep
+// speeds and bounce threshold, no spin limit, continuous collision on.
+std::array<float, kParamCount> KitDefaultParameters()
+{
+    std::array<float, kParamCount> values{};
+    values[kParamDefaultSleepLinVelSquared] = 0.8f * 0.8f;
+    values[kParamDefaultSleepAngVelSquared] = 1.0f;
+    values[kParamBounceThreshold] = -0.2f;
+    values[kParamMaxAngularVelocity] = FLT_MAX;
+    values[kParamContinuousCD] = 1.0f;
+    values[kParamCCDEpsilon] = 0.01f;
+    return values;
+}
+
+std::array<float, kParamCount> gKitParameters = KitDefaultParameters();
+}  // namespace
+
+bool SetParameter(int parameter, float value)
+{
+    if (parameter < 0 || parameter >= kParamCount)
+    {
+        Backend::KitError("Physics: unknown parameter " + std::to_string(parameter) + "; it is not set");
+        return false;
+    }
+    if (!std::isfinite(value))
+    {
+        Backend::KitError("Physics: parameter " + std::to_string(parameter) + " is not finite; it is kept");
+        return false;
+    }
+    gKitParameters[static_cast<size_t>(parameter)] = value;
+    return true;
+}
+
+float GetParameter(int parameter)
+{
+    return parameter >= 0 && parameter < kParamCount ? gKitParameters[static_cast<size_t>(parameter)] : 0.0f;
+}
+
+void ResetParameters()
+{
+    gKitParameters = KitDefaultParameters();
+}
+
 // --- combining -------------------------------------------------------------
 
 float CombineMaterialValues(float a, int modeA, float b, int modeB)
@@ -181,13 +229,109 @@ Actor& BulletShape::getActor()
 btTransform BulletShape::WorldTransform() const
 {
     if (actor->body)
-        return actor->body->getWorldTransform() * ToBt(localPose);
+        return actor->body->getWorldTransform() * LibraryLocalTransform();
     return object->getWorldTransform();
 }
 
 Pose BulletShape::getGlobalPose() const
 {
-    return FromBt(WorldTransform());
+    return FromBt(WorldTransform() * btTransform(btQuaternion::getIdentity(), btVector3(0, -sweptOffset, 0)));
+}
+
+bool BulletShape::setHeight(float height)
+{
+    if (type != kShapeCapsule)
+    {
+        KitError("Physics: only a capsule has a height to set");
+        return false;
+    }
+    if (!std::isfinite(height))
+    {
+        KitError("Physics: a capsule's height is not finite; it is kept");
+        return false;
+    }
+    height = std::max(height, 0.0f);
+    const btTransform pose = ToBt(getGlobalPose());
+    auto& capsule = static_cast<btCapsuleShape&>(*this->shape);
+    btVector3 dimensions = capsule.getImplicitShapeDimensions();
+    dimensions[capsule.getUpAxis()] = 0.5f * height;
+    capsule.setImplicitShapeDimensions(dimensions);
+    if ((capsuleFlags & kCapsuleSweptShape) != 0)
+        sweptOffset = -0.5f * height;
+    if (!actor->body)
+        object->setWorldTransform(pose * btTransform(btQuaternion::getIdentity(), btVector3(0, sweptOffset, 0)));
+    LibraryShapeResized();
+    return true;
+}
+
+bool BulletShape::setDimensions(const Vec3& halfExtents)
+{
+    if (type != kShapeBox)
+    {
+        KitError("Physics: only a box has dimensions to set");
+        return false;
+    }
+    Vec3 e = halfExtents;
+    if (!KitCheckSize(e.x, "size") || !KitCheckSize(e.y, "size") || !KitCheckSize(e.z, "size"))
+        return false;
+    auto& box = static_cast<btBoxShape&>(*this->shape);
+    // As a new box: the margin first, then the extents inside it.
+    const float margin = std::min(0.04f, std::min({e.x, e.y, e.z}) * 0.1f);
+    box.setMargin(margin);
+    box.setImplicitShapeDimensions(ToBt(e) - btVector3(margin, margin, margin));
+    LibraryShapeResized();
+    return true;
+}
+
+bool BulletShape::setRadius(float radius)
+{
+    if (type != kShapeSphere && type != kShapeCapsule)
+    {
+        KitError("Physics: only a sphere or a capsule has a radius to set");
+        return false;
+    }
+    if (!KitCheckSize(radius, "radius"))
+        return false;
+    if (type == kShapeSphere)
+    {
+        static_cast<btSphereShape&>(*this->shape).setUnscaledRadius(radius);
+    }
+    else
+    {
+        auto& capsule = static_cast<btCapsuleShape&>(*this->shape);
+        btVector3 dimensions(radius, radius, radius);
+        dimensions[capsule.getUpAxis()] = capsule.getHalfHeight();
+        capsule.setImplicitShapeDimensions(dimensions);
+        // A capsule's margin is its radius; the library takes it again from
+        // the dimensions when its scaling is set.
+        capsule.setLocalScaling(capsule.getLocalScaling());
+    }
+    LibraryShapeResized();
+    return true;
+}
+
+bool BulletShape::setFlags(uint32_t newFlags)
+{
+    if (actor->body || !object)
+        return false;
+    flags = newFlags;
+    const int objectFlags = object->getCollisionFlags();
+    object->setCollisionFlags(IsTrigger() ? (objectFlags | btCollisionObject::CF_NO_CONTACT_RESPONSE)
+                                          : (objectFlags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE));
+    return true;
+}
+
+void BulletShape::LibraryShapeResized()
+{
+    btCollisionObject* owner = actor->body ? static_cast<btCollisionObject*>(actor->body.get()) : object.get();
+    if (actor->body)
+    {
+        for (int i = 0; i < actor->getNbShapes(); ++i)
+            if (actor->getShape(i) == this)
+                actor->compound->updateChildTransform(i, LibraryLocalTransform(), true);
+    }
+    if (actor->scene != nullptr && owner != nullptr && owner->getBroadphaseHandle() != nullptr)
+        actor->scene->ApplyMove(owner);
 }
 
 void BulletShape::getWorldBounds(Vec3& min, Vec3& max) const
@@ -479,7 +623,8 @@ public:
 protected:
     void integrateTransforms(btScalar dt) override
     {
-        if (!m_Scene.HasContinuousBodies())
+        LimitAngularVelocities();
+        if (!m_Scene.HasContinuousBodies() || GetParameter(kParamContinuousCD) == 0.0f)
         {
             btDiscreteDynamicsWorld::integrateTransforms(dt);
             return;
@@ -506,6 +651,23 @@ protected:
     }
 
 private:
+    // After the solver, before the bodies move: no body spins faster than
+    // the kit's maximum angular velocity.
+    void LimitAngularVelocities()
+    {
+        const float limit = GetParameter(kParamMaxAngularVelocity);
+        if (!(limit >= 0.0f) || limit >= FLT_MAX)
+            return;
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            const btVector3 w = body->getAngularVelocity();
+            const float speed = w.length();
+            if (speed > limit)
+                body->setAngularVelocity(w * (limit / speed));
+        }
+    }
+
     // How much of the step's motion the body's skeletons sweep without
     // meeting anything (1: all of it).
     float FreeFraction(const BulletActor& actor, const btRigidBody& body, const btTransform& predicted)
@@ -696,7 +858,8 @@ BulletScene::BulletScene(const SceneDesc& desc)
     m_World = std::make_unique<KitDynamicsWorld>(*this, &m_Dispatcher, &m_Broadphase, m_Solver.get(), &m_Config);
     m_Filter.scene = this;
     m_World->getPairCache()->setOverlapFilterCallback(&m_Filter);
-    m_World->getSolverInfo().m_numIterations = std::clamp(desc.solverIterations, 1, 255);
+    m_SolverIterations = std::clamp(desc.solverIterations, 1, 255);
+    m_World->getSolverInfo().m_numIterations = m_SolverIterations;
     setGravity(desc.gravity);
     for (uint32_t& row : m_GroupCollision)
         row = 0xFFFFFFFFu;
@@ -884,6 +1047,9 @@ BulletShape* BulletScene::BuildShape(const ShapeDesc& desc, bool dynamic)
             return nullptr;
         }
         s->shape = std::make_unique<btCapsuleShape>(r, std::max(h, 0.0f));
+        s->capsuleFlags = desc.capsuleFlags;
+        if ((desc.capsuleFlags & kCapsuleSweptShape) != 0)
+            s->sweptOffset = -0.5f * std::max(h, 0.0f);
         break;
     }
     case kShapeConvex:
@@ -1088,13 +1254,14 @@ Actor* BulletScene::createActor(const ActorDesc& desc)
             return nullptr;
         }
         actor->ccdMotionThreshold = std::max(body.ccdMotionThreshold, 0.0f);
+        actor->solverIterationCount = std::clamp(body.solverIterationCount, 1, 255);
         for (auto& s : actor->shapes)
             actor->continuous = actor->continuous || s->sweepHull != nullptr;
         if (actor->continuous)
             ++m_ContinuousBodies;
         actor->compound = std::make_unique<btCompoundShape>(false, static_cast<int>(actor->shapes.size()));
         for (auto& s : actor->shapes)
-            actor->compound->addChildShape(ToBt(s->localPose), s->shape.get());
+            actor->compound->addChildShape(s->LibraryLocalTransform(), s->shape.get());
         actor->motion = std::make_unique<btDefaultMotionState>(pose);
         actor->mass = std::isfinite(body.mass) && body.mass > 0.0f ? std::min(body.mass, kMaxMass) : 1.0f;
         btVector3 inertia(0, 0, 0);
@@ -1123,7 +1290,7 @@ Actor* BulletScene::createActor(const ActorDesc& desc)
         {
             s->object = std::make_unique<btCollisionObject>();
             s->object->setCollisionShape(s->shape.get());
-            s->object->setWorldTransform(pose * ToBt(s->localPose));
+            s->object->setWorldTransform(pose * s->LibraryLocalTransform());
             s->object->setUserPointer(actor.get());
             s->object->setUserIndex(static_cast<int>(&s - actor->shapes.data()));
             int flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
@@ -1222,6 +1389,7 @@ void BulletScene::simulate(float dt)
         GatherReports(0.0f);
         return;
     }
+    ApplyParameters();
     // One step of exactly dt, without the library's own sub-stepping.
     PrepareJoints(dt);
     ApplyWheelForces(dt);
@@ -1230,6 +1398,26 @@ void BulletScene::simulate(float dt)
     for (auto& cloth : m_Cloths)
         cloth->Step(dt, m_World->getGravity());
     GatherReports(dt);
+}
+
+void BulletScene::ApplyParameters()
+{
+    btContactSolverInfo& info = m_World->getSolverInfo();
+    info.m_linearSlop = std::max(GetParameter(kParamSkinWidth), 0.0f);
+    info.m_restitutionVelocityThreshold = std::max(-GetParameter(kParamBounceThreshold), 0.0f);
+    const float linear = std::sqrt(std::max(GetParameter(kParamDefaultSleepLinVelSquared), 0.0f));
+    const float angular = std::sqrt(std::max(GetParameter(kParamDefaultSleepAngVelSquared), 0.0f));
+    // The library's solver is one for the whole world: the body that asks
+    // for the most iterations sets them.
+    int iterations = 0;
+    for (const auto& actor : m_Actors)
+    {
+        if (!actor->body || actor->released)
+            continue;
+        actor->body->setSleepingThresholds(linear, angular);
+        iterations = std::max(iterations, actor->solverIterationCount);
+    }
+    info.m_numIterations = iterations > 0 ? iterations : m_SolverIterations;
 }
 
 void BulletScene::GatherReports(float dt)
@@ -2236,7 +2424,23 @@ void BulletActor::ApplyMassAndFlags()
     body->setFlags((bodyFlags & kBodyDisableGravity) ? (body->getFlags() | BT_DISABLE_WORLD_GRAVITY)
                                                      : (body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY));
     body->setGravity(g);
+    ApplyFrozenAxes();
     body->updateInertiaTensor();
+}
+
+void BulletActor::ApplyFrozenAxes()
+{
+    auto free = [&](uint32_t flag) {
+        return (bodyFlags & flag) != 0 ? 0.0f : 1.0f;
+    };
+    const btVector3 linear(free(kBodyFrozenPosX), free(kBodyFrozenPosY), free(kBodyFrozenPosZ));
+    const btVector3 angular(free(kBodyFrozenRotX), free(kBodyFrozenRotY), free(kBodyFrozenRotZ));
+    body->setLinearFactor(linear);
+    body->setAngularFactor(angular);
+    // The library only filters what is added to the velocities: what a body
+    // has along an axis it is frozen on stops here.
+    body->setLinearVelocity(body->getLinearVelocity() * linear);
+    body->setAngularVelocity(body->getAngularVelocity() * angular);
 }
 
 bool BulletActor::setGlobalPose(const Pose& p)
@@ -2266,7 +2470,7 @@ bool BulletActor::setGlobalPose(const Pose& p)
         pose = p;
         for (auto& s : shapes)
         {
-            s->object->setWorldTransform(t * ToBt(s->localPose));
+            s->object->setWorldTransform(t * s->LibraryLocalTransform());
             if (scene != nullptr)
                 scene->ApplyMove(s->object.get());
         }
@@ -2292,7 +2496,7 @@ bool BulletActor::setLinearVelocity(const Vec3& v)
         KitError("Physics: a body's velocity is not finite; it is left as it was");
         return false;
     }
-    body->setLinearVelocity(ToBt(v));
+    body->setLinearVelocity(ToBt(v) * body->getLinearFactor());
     body->activate(true);
     return true;
 }
@@ -2306,7 +2510,7 @@ bool BulletActor::setAngularVelocity(const Vec3& v)
         KitError("Physics: a body's angular velocity is not finite; it is left as it was");
         return false;
     }
-    body->setAngularVelocity(ToBt(v));
+    body->setAngularVelocity(ToBt(v) * body->getAngularFactor());
     body->activate(true);
     return true;
 }
@@ -2385,8 +2589,15 @@ void BulletActor::setAngularDamping(float d)
 
 void BulletActor::setBodyFlags(uint32_t flags)
 {
+    constexpr uint32_t kFrozen =
+        kBodyFrozenPosX | kBodyFrozenPosY | kBodyFrozenPosZ | kBodyFrozenRotX | kBodyFrozenRotY | kBodyFrozenRotZ;
+    const bool onlyFrozenAxes = ((flags ^ bodyFlags) & ~kFrozen) == 0;
     bodyFlags = flags;
-    ApplyMassAndFlags();
+    // Freezing or releasing an axis alone wakes nothing.
+    if (onlyFrozenAxes && body)
+        ApplyFrozenAxes();
+    else
+        ApplyMassAndFlags();
 }
 
 void BulletShape::setGroup(uint16_t g)

@@ -5,7 +5,7 @@
 //
 // Sections: plain values; descriptions; reports; Shape; Actor; cloth;
 // Scene; streams and mesh cooking; continuous collision skeletons; cloth
-// meshes; material combining; error output.
+// meshes; material combining; global parameters; error output.
 //
 // Values from outside (poses, sizes, masses, forces) are checked where they
 // enter the kit: a non-finite value refuses the call, a size below the
@@ -120,11 +120,18 @@ enum : uint32_t
     kNotifyOnTouch = 8,
 };
 
-// Body flags.
+// Body flags. A frozen position axis keeps the body's velocity along that
+// world axis at 0, a frozen rotation axis its turning about it.
 enum : uint32_t
 {
     kBodyKinematic = 1,
     kBodyDisableGravity = 2,
+    kBodyFrozenPosX = 4,
+    kBodyFrozenPosY = 8,
+    kBodyFrozenPosZ = 16,
+    kBodyFrozenRotX = 32,
+    kBodyFrozenRotY = 64,
+    kBodyFrozenRotZ = 128,
 };
 
 enum ForceMode
@@ -216,12 +223,20 @@ struct WheelDesc
     TireFunctionDesc lateral;
 };
 
+enum : uint32_t
+{
+    kCapsuleSweptShape = 1,
+};
+
 struct ShapeDesc
 {
     ShapeType type = kShapeBox;
     Vec3 halfExtents{0.5f, 0.5f, 0.5f};  // box
     float radius = 0.5f;                  // sphere and capsule
     float height = 1.0f;                  // capsule: between the two sphere centres, along y
+    // Capsule: kCapsuleSweptShape runs its segment from the shape's origin
+    // a height along its local -y axis instead of centring it there.
+    uint32_t capsuleFlags = 0;
     Pose localPose;
     uint16_t group = 0;
     uint32_t flags = 0;
@@ -259,6 +274,9 @@ struct BodyDesc
     // A body whose shapes carry skeletons is swept in a step in which its
     // centre moves further than this (0: in every step it moves).
     float ccdMotionThreshold = 0.0f;
+    // Solver iterations this body asks for; a step solves with the largest
+    // count among the scene's bodies.
+    int solverIterationCount = 8;
 };
 
 struct ActorDesc
@@ -355,6 +373,19 @@ public:
     virtual uint32_t getMeshFlags() const = 0;
     // This shape alone; false when the ray misses it within maxDistance.
     virtual bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const = 0;
+    // A capsule's height in place (a swept one keeps its origin end); a
+    // body's mass distribution is not recomputed. False (with a message) on
+    // another shape or for a height that is not finite; below 0 counts as 0.
+    virtual bool setHeight(float height) = 0;
+    // A box's half extents, a sphere's or capsule's radius, in place, with
+    // the limits of a new shape's sizes (raised to kMinShapeSize). False
+    // (with a message) on another shape or for a value that is not finite.
+    virtual bool setDimensions(const Vec3& halfExtents) = 0;
+    virtual bool setRadius(float radius) = 0;
+    // A static shape's flags in place (a trigger stops colliding at once);
+    // false, changing nothing, on a body's shape, whose flags the kit keeps
+    // for life.
+    virtual bool setFlags(uint32_t flags) = 0;
 
     void* userData = nullptr;
 };
@@ -389,6 +420,8 @@ public:
     virtual bool isSleeping() const = 0;
     virtual void wakeUp() = 0;
     virtual void putToSleep() = 0;
+    // 0 on a static actor.
+    virtual int getSolverIterationCount() const = 0;
 
     void* userData = nullptr;
 };
@@ -1056,6 +1089,35 @@ std::shared_ptr<const ClothMesh> CreateClothMeshFromStream(const Stream& stream)
 // The value two touching materials give: the larger combine mode of the two
 // decides (an unknown mode counts as average).
 float CombineMaterialValues(float a, int modeA, float b, int modeB);
+
+// --- global parameters --------------------------------------------------
+
+// Settings shared by every scene, read at each step. The squared sleep
+// velocities: a body whose linear and angular speeds both stay below their
+// roots falls asleep. The bounce threshold is negative: contacts closing
+// slower than its magnitude do not bounce. The skin width is how deep shapes
+// may sink into each other before they are pushed apart. Bodies spin no
+// faster than the maximum angular velocity (radians per second). With
+// continuous collision off, skeletons are not swept.
+enum Parameter
+{
+    kParamSkinWidth = 1,
+    kParamDefaultSleepLinVelSquared = 2,
+    kParamDefaultSleepAngVelSquared = 3,
+    kParamBounceThreshold = 4,
+    kParamMaxAngularVelocity = 7,
+    kParamContinuousCD = 8,
+    kParamCCDEpsilon = 73,
+    kParamCount = 128,
+};
+
+// False (with a message) for a parameter out of range or a value that is
+// not finite; the value is kept unchanged then.
+bool SetParameter(int parameter, float value);
+// 0 for a parameter out of range.
+float GetParameter(int parameter);
+// Every parameter back at the kit's default (a fresh start of the kit).
+void ResetParameters();
 
 // --- error output -------------------------------------------------------
 

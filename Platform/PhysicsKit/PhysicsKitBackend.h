@@ -75,6 +75,10 @@ public:
     int material = 0;
     uint64_t id = 0;  // creation order: reports are sorted by it
     Pose localPose;
+    // A swept capsule's library shape sits this far along the shape's y
+    // axis from its origin (-height / 2).
+    float sweptOffset = 0.0f;
+    uint32_t capsuleFlags = 0;
     std::unique_ptr<btCollisionShape> shape;
     // Meshes keep their data: the library's mesh refers to it, and hits
     // derive their barycentric coordinates from it.
@@ -113,8 +117,20 @@ public:
     const CCDSkeleton* getCCDSkeleton() const override { return skeleton.get(); }
     uint32_t getMeshFlags() const override { return meshFlags; }
     bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const override;
+    bool setHeight(float height) override;
+    bool setDimensions(const Vec3& halfExtents) override;
+    bool setRadius(float radius) override;
+    bool setFlags(uint32_t newFlags) override;
+    // The library shape's size changed: the actor's bounds (and a body's
+    // compound) take it.
+    void LibraryShapeResized();
 
+    // The library shape's frame in the world, and relative to its actor.
     btTransform WorldTransform() const;
+    btTransform LibraryLocalTransform() const
+    {
+        return ToBt(localPose) * btTransform(btQuaternion::getIdentity(), btVector3(0, sweptOffset, 0));
+    }
     // The material of a contact at a point in the shape's frame: a height
     // field's triangle's when its samples carry materials, else the shape's.
     int MaterialAt(const btVector3& local) const;
@@ -139,6 +155,7 @@ public:
     // Some shape carries a skeleton: the body's motion is swept.
     bool continuous = false;
     float ccdMotionThreshold = 0.0f;
+    int solverIterationCount = 0;
 
     bool isDynamic() const override { return dynamic; }
     int getNbShapes() const override { return static_cast<int>(shapes.size()); }
@@ -177,7 +194,10 @@ public:
         }
     }
 
+    int getSolverIterationCount() const override { return body ? solverIterationCount : 0; }
+
     void ApplyMassAndFlags();
+    void ApplyFrozenAxes();
     // A dynamic, non-kinematic body and a finite value.
     bool AcceptsPush(const Vec3& value, const char* what) const;
 };
@@ -329,6 +349,9 @@ private:
         return (s.actor->dynamic ? (type & kDynamicShapes) : (type & kStaticShapes)) != 0;
     }
     void GatherReports(float dt);
+    // Before a step: the kit's global parameters and the bodies' solver
+    // iterations into the library's world.
+    void ApplyParameters();
     void ReleaseNow(BulletActor& actor);
     void RemoveConstraint(BulletJoint& joint);
     void ReleaseJointNow(BulletJoint& joint);
@@ -380,5 +403,7 @@ private:
     std::vector<std::unique_ptr<BulletCloth>> m_Cloths;
     int m_ContinuousBodies = 0;
     int m_AnisotropicMaterials = 0;
+    // Of the description; the step's count while the scene has no bodies.
+    int m_SolverIterations = 8;
 };
 }  // namespace PhysicsKit::Backend

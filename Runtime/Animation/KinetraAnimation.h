@@ -14,6 +14,7 @@
 #include "Runtime/Kinetra/generic/memory.h"
 
 class Animator;
+class Object;
 class Transform;
 namespace Kinetra
 {

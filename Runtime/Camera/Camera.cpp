@@ -2,7 +2,10 @@
 // conversions and clearing.
 #include "Runtime/Camera/Camera.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "Platform/Host/DisplayEntryPoints.h"
 
 #include "External/facetry/Library/CachedPropertyName.h"
 #include "External/facetry/Library/Facetry.h"
@@ -29,8 +32,13 @@
 namespace
 {
 constexpr ColorRGBAf kDefaultBackgroundColor(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f);
-// Only the main display exists on this host.
-constexpr unsigned kDisplayCount = 1;
+
+// The displays the shell has connected; the main display is there also
+// before the shell reports any (and in a program without one).
+unsigned ConnectedDisplayCount()
+{
+    return static_cast<unsigned>(std::max(1, VexelDisplayManager_DisplayCount()));
+}
 
 float Length(float x, float y, float z)
 {
@@ -121,7 +129,7 @@ void Camera::AddToManager()
     if (Transform* transform = GetTransformOf(*this))
         m_PreviousPosition = transform->GetPosition();
     m_Velocity = Vector3f::zero;
-    if (m_TargetDisplay >= kDisplayCount)
+    if (m_TargetDisplay >= ConnectedDisplayCount())
         SetEnabled(false);
 }
 

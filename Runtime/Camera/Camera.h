@@ -132,6 +132,10 @@ public:
     // Bit 0 asks for a depth texture, bit 1 for depth and normals.
     int GetDepthTextureFlags() const { return m_DepthTextureFlags; }
     void SetDepthTextureFlags(int flags) { m_DepthTextureFlags = flags; }
+    // Whether the pre-pass clears the stencil once its lights are drawn, so
+    // that later drawing finds none of the loop's own marks.
+    bool GetClearStencilAfterLightingPass() const { return m_ClearStencilAfterLightingPass; }
+    void SetClearStencilAfterLightingPass(bool clear) { m_ClearStencilAfterLightingPass = clear; }
     const float* GetLayerCullDistances() const { return m_LayerFarDistances; }
     float* GetLayerCullDistances() { return m_LayerFarDistances; }
     bool GetLayerCullSpherical() const { return m_SphericalLayerCulling != 0; }
@@ -306,6 +310,7 @@ private:
     bool m_UsingHDR = false;
     bool m_IsRendering = false;
     bool m_IsCulling = false;
+    bool m_ClearStencilAfterLightingPass = false;
     int m_TransparencySortMode = 0;
     RenderLoop* m_RenderLoop = nullptr;
     IntermediateRenderers* m_IntermediateRenderers = nullptr;

@@ -399,10 +399,15 @@ void Light::SetPropsToFacetry(float blend) const
     if (texture == nullptr || Facetry::g_GlobalProperties == nullptr)
         return;
     static const Facetry::CachedPropertyName lightTexture0("_LightTexture0");
-    Facetry::PropertySheet::TextureProperty& property =
-        Facetry::g_GlobalProperties->GetOrCreateTextureProperty(lightTexture0);
+    Facetry::PropertySheet& sheet = *Facetry::g_GlobalProperties;
+    Facetry::PropertySheet::TextureProperty& property = sheet.GetOrCreateTextureProperty(lightTexture0);
+    // The shaders also read the cookie's placement and texel size.
+    sheet.SetupTextureProperties(lightTexture0, property);
     property.texEnv->SetTextureInfo(texture->GetTextureID(), texture->GetDimension(), texture,
                                     property.scaleOffsetValue);
+    *property.texelSizeValue =
+        Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(), static_cast<float>(texture->GetGLWidth()),
+                 static_cast<float>(texture->GetGLHeight()));
 }
 
 int Light::GetFinalShadowResolution() const

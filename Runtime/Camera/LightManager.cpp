@@ -334,8 +334,8 @@ void SetSHConstants(const float sh[9][3], BuiltinShaderParamValues& values)
 
 namespace
 {
-// The light's own values for a pass: colour faded by blend, direction or
-// position, light-texture matrix and keyword.
+// The light's own values for a pass: colour faded by blend and its light
+// texture, direction or position, light-texture matrix and keyword.
 void SetLightPassValues(const Light& light, const Vector4f& position, float blend)
 {
     BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
@@ -344,8 +344,7 @@ void SetLightPassValues(const Light& light, const Vector4f& position, float blen
     light.GetMatrix(&light.GetWorldToLocalMatrix(), &lightMatrix);
     values.SetMatrixParam(kShaderMatLightMatrix, lightMatrix);
     light.SetLightKeyword();
-    const ColorRGBAf& c = light.GetConvertedFinalColor();
-    values.SetVectorParam(kShaderVecLightColor0Forward, Vector4f(c.r * blend, c.g * blend, c.b * blend, c.a * blend));
+    light.SetPropsToFacetry(blend);
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraGrabPass.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/Scene.h"
 #include "Runtime/Filters/Renderer.h"
@@ -33,11 +34,13 @@ void RenderManager::InitializeClass()
     delete gRenderManager;
     gRenderManager = new RenderManager();
     RenderBufferManager::SetCurrentCameraRectProvider(&CurrentCameraRect);
+    InstallCameraGrabPassServices();
 }
 
 void RenderManager::CleanupClass()
 {
     RenderBufferManager::SetCurrentCameraRectProvider(nullptr);
+    RemoveCameraGrabPassServices();
     delete gRenderManager;
     gRenderManager = nullptr;
 }

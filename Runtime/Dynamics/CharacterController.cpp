@@ -214,16 +214,17 @@ void CharacterController::SetHeight(float height)
     ScaleChanged();
 }
 
-void CharacterController::ScaleChanged()
+bool CharacterController::ScaleChanged()
 {
     if (m_Controller == nullptr)
-        return;
+        return true;
     float radius = 0.0f, height = 0.0f;
     GetGlobalExtents(radius, height);
     m_Controller->setRadius(radius);
     m_Controller->setHeight(height);
     if (m_Controller->getActor() != nullptr && m_Controller->getActor()->getNbShapes() > 0)
         SetForeignShape(m_Controller->getActor()->getShape(0));
+    return true;
 }
 
 uint32_t CharacterController::Move(const Vector3f& displacement)

@@ -76,7 +76,7 @@ public:
     Vector3f GetWorldCenterPosition() const;
     // Radius and cylinder height as the capsule collider computes them.
     void GetGlobalExtents(float& radius, float& height) const;
-    void ScaleChanged();
+    bool ScaleChanged() override;
 
     bool HasKitController() const { return m_Controller != nullptr; }
     PhysicsKit::Controller* GetKitController() const { return m_Controller.get(); }

@@ -22,7 +22,7 @@ public:
         Super::Transfer(transfer);
         transfer.SetVersion(1);
         JointTransferPre(transfer);
-        transfer.Transfer(m_SwingAxis, "m_SwingAxis");
+        transfer.Transfer(m_SwingAxis, "m_SwingAxis", 0x200000);
         transfer.Transfer(m_LowTwistLimit, "m_LowTwistLimit");
         transfer.Transfer(m_HighTwistLimit, "m_HighTwistLimit");
         transfer.Transfer(m_Swing1Limit, "m_Swing1Limit");

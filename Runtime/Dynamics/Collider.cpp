@@ -105,7 +105,9 @@ bool Collider::FinalizeShapeDesc(PhysicsKit::ShapeDesc& desc)
 {
     desc.flags |= TriggerFlags(m_IsTrigger);
     desc.userData = this;
-    desc.materialIndex = SupportsMaterial() ? GetMaterialIndex() : 0;
+    // A class without materials keeps the index its shape asks for.
+    if (SupportsMaterial())
+        desc.materialIndex = GetMaterialIndex();
     desc.group = static_cast<uint16_t>(GetGameObject().GetLayer());
     // A size from data that is NaN or infinite is refused here, so that no
     // such value reaches the kit.
@@ -249,10 +251,21 @@ void Collider::AwakeFromLoad(AwakeFromLoadMode mode)
         Cleanup();
         return;
     }
-    // The loaded values (material, trigger flag, sizes) reach a live shape by
-    // making it again.
+    // The loaded values (sizes, material, trigger flag) reach a live static
+    // shape in place where its class can resize it; otherwise, and on a
+    // body, the shape is made again.
     if (m_Shape != nullptr)
-        ReCreate();
+    {
+        if (m_AttachedBody == nullptr && ScaleChanged())
+        {
+            FetchPoseFromTransform();
+            if (SupportsMaterial())
+                m_Shape->setMaterial(GetMaterialIndex());
+            SetIsTrigger(m_IsTrigger);
+        }
+        else
+            ReCreate();
+    }
     CreateShapeIfNeeded();
 }
 
@@ -299,8 +312,15 @@ void Collider::SupportedMessagesDidChange(int mask)
 void Collider::SetIsTrigger(bool trigger)
 {
     m_IsTrigger = trigger;
-    // The kit's shape flags are fixed at creation; a trigger shape also
-    // leaves the body's mass, so the whole body is made again.
+    // A static shape takes the flags in place. On a body the kit fixes a
+    // shape's flags at creation, and a trigger shape also leaves the body's
+    // mass, so the whole body is made again.
+    if (m_Shape != nullptr && m_AttachedBody == nullptr)
+    {
+        const uint32_t kept = m_Shape->getFlags() & ~(PhysicsKit::kTriggerEnable | PhysicsKit::kDisableRaycasting);
+        if (m_Shape->setFlags(kept | TriggerFlags(trigger)))
+            return;
+    }
     ReCreate();
 }
 
@@ -353,7 +373,17 @@ void Collider::FetchPoseFromTransform()
     m_StaticActor->setGlobalPose(pose);
 }
 
-void Collider::GeometryChanged() { ReCreate(); }
+void Collider::GeometryChanged()
+{
+    // A body's mass follows its shapes, and the kit keeps a shape's place on
+    // its body for life: on a body the shape is made again.
+    if (m_Shape != nullptr && m_AttachedBody == nullptr && ScaleChanged())
+    {
+        FetchPoseFromTransform();
+        return;
+    }
+    ReCreate();
+}
 
 void Collider::TransformChanged(int changes)
 {
@@ -371,7 +401,7 @@ void Collider::TransformChanged(int changes)
     }
     if ((changes & Transform::kScaleChanged) != 0)
     {
-        ReCreate();
+        GeometryChanged();
         return;
     }
     if (m_AttachedBody == nullptr)

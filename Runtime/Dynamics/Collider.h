@@ -99,8 +99,13 @@ protected:
     virtual bool FillShapeDesc(PhysicsKit::ShapeDesc& desc) = 0;
     // The world pose of the shape's frame (centre and axes, no scale).
     virtual void GetWorldShapePose(Vector3f& position, Quaternionf& rotation) const = 0;
-    // A size or a centre changed: the live shape takes it.
+    // A size or a centre changed: the live shape takes it, in place on a
+    // static actor when the class can resize its shape (ScaleChanged), else
+    // by making it again.
     void GeometryChanged();
+    // Gives the live shape the sizes the values and the scale now give;
+    // false when the class cannot resize its shape in place.
+    virtual bool ScaleChanged() { return false; }
     // On a body: whether the shape's pose relative to it is no longer the
     // one its actor was built with.
     bool PoseOnBodyMoved();
@@ -108,6 +113,8 @@ protected:
     // through the base (a character controller's).
     void SetForeignShape(PhysicsKit::Shape* shape) { m_Shape = shape; }
     Transform* GetTransformPtr() const;
+    // A static actor takes the shape's world pose.
+    void FetchPoseFromTransform();
 
     PPtr<PhysicMaterial> m_Material;
     bool m_IsTrigger = false;
@@ -115,7 +122,6 @@ protected:
 
 private:
     bool FinalizeShapeDesc(PhysicsKit::ShapeDesc& desc);
-    void FetchPoseFromTransform();
     void UpdateStaticActorGroup(int mask);
 
     PhysicsKit::Shape* m_Shape = nullptr;

@@ -43,7 +43,7 @@ public:
         Super::Transfer(transfer);
         transfer.SetVersion(1);
         JointTransferPre(transfer);
-        transfer.Transfer(m_SecondaryAxis, "m_SecondaryAxis");
+        transfer.Transfer(m_SecondaryAxis, "m_SecondaryAxis", 0x200000);
         transfer.Transfer(m_XMotion, "m_XMotion");
         transfer.Transfer(m_YMotion, "m_YMotion");
         transfer.Transfer(m_ZMotion, "m_ZMotion");
@@ -55,13 +55,13 @@ public:
         transfer.Transfer(m_HighAngularXLimit, "m_HighAngularXLimit");
         transfer.Transfer(m_AngularYLimit, "m_AngularYLimit");
         transfer.Transfer(m_AngularZLimit, "m_AngularZLimit");
-        transfer.Transfer(m_TargetPosition, "m_TargetPosition");
-        transfer.Transfer(m_TargetVelocity, "m_TargetVelocity");
+        transfer.Transfer(m_TargetPosition, "m_TargetPosition", 0x200000);
+        transfer.Transfer(m_TargetVelocity, "m_TargetVelocity", 0x200000);
         transfer.Transfer(m_XDrive, "m_XDrive");
         transfer.Transfer(m_YDrive, "m_YDrive");
         transfer.Transfer(m_ZDrive, "m_ZDrive");
-        transfer.Transfer(m_TargetRotation, "m_TargetRotation");
-        transfer.Transfer(m_TargetAngularVelocity, "m_TargetAngularVelocity");
+        transfer.Transfer(m_TargetRotation, "m_TargetRotation", 0x200000);
+        transfer.Transfer(m_TargetAngularVelocity, "m_TargetAngularVelocity", 0x200000);
         transfer.Transfer(m_RotationDriveMode, "m_RotationDriveMode");
         transfer.Transfer(m_AngularXDrive, "m_AngularXDrive");
         transfer.Transfer(m_AngularYZDrive, "m_AngularYZDrive");

@@ -116,7 +116,7 @@ public:
     {
         transfer.Transfer(m_ConnectedBody, "m_ConnectedBody", 2048);
         transfer.Transfer(m_Anchor, "m_Anchor", 2048);
-        transfer.Transfer(m_Axis, "m_Axis", 2048);
+        transfer.Transfer(m_Axis, "m_Axis", 2048 | 0x200000);
         transfer.Transfer(m_AutoConfigureConnectedAnchor, "m_AutoConfigureConnectedAnchor", 2048);
         transfer.Align();
         transfer.Transfer(m_ConnectedAnchor, "m_ConnectedAnchor", 2048);

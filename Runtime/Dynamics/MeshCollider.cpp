@@ -2,7 +2,6 @@
 // and the smooth-sphere flag on its triangle mesh shape.
 #include "Runtime/Dynamics/MeshCollider.h"
 
-
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Dynamics/KitConversions.h"
 #include "Runtime/Dynamics/PhysicsModule.h"
@@ -126,6 +125,18 @@ void MeshCollider::Create(Rigidbody* ignoreRigidbody)
     m_CreatingAnew = true;
     Collider::Create(ignoreRigidbody);
     m_CreatingAnew = false;
+}
+
+void MeshCollider::TransformChanged(int changes)
+{
+    if (GetShape() != nullptr)
+    {
+        Collider::TransformChanged(changes);
+        return;
+    }
+    Vexel::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && gameObject->IsActive() && GetEnabled())
+        Create(nullptr);
 }
 
 std::shared_ptr<const PhysicsKit::CookedMesh> MeshCollider::TakeKitMesh(void* kitMesh, bool convex)

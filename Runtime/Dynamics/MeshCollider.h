@@ -51,6 +51,9 @@ public:
     void ReCreate() override;
     // Cooks afresh (or takes the mesh's shared cooking) for the shape.
     void Create(Rigidbody* ignoreRigidbody) override;
+    // Without a shape, an enabled collider on an active game object tries
+    // to build one again (its mesh may have gained triangles since).
+    void TransformChanged(int changes) override;
 
     // The cooked mesh the shape uses, or null.
     const PhysicsKit::CookedMesh* GetCookedMesh() const { return m_Cooked.get(); }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 
+#include "Platform/Host/DeviceInfo.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Core/Callbacks.h"
@@ -71,6 +72,7 @@ void CreateMainScene()
         return;
     SetupDynamicsScene(*gDynamics->scene);
     LoadBuiltinDefaultMaterial(*gDynamics->scene);
+    Vexel::ResetClothingSceneSlots(systeminfo::GetProcessorCount());
     gDynamics->scene->setUserTriggerReport(&gDynamics->triggers);
     gDynamics->scene->setUserContactReport(&gDynamics->contacts);
     gDynamics->scene->setUserNotify(&gDynamics->joints);
@@ -212,6 +214,7 @@ void RecreateDynamicsScene()
         static_cast<PhysicMaterial*>(object)->ForgetKitMaterial();
     gDynamics->scene->setUserTriggerReport(nullptr);
     gDynamics->scene->setUserContactReport(nullptr);
+    Vexel::ReleaseClothingScenes();
     gDynamics->scene.reset();
     CreateMainScene();
     for (Object* object : materials)
@@ -222,9 +225,46 @@ void RecreateDynamicsScene()
 
 // ---- manager ----
 
+PhysicsKitSettings ReadPhysicsKitSettings()
+{
+    PhysicsKitSettings settings;
+    if (GetDynamicsScene() == nullptr)
+    {
+        settings.minPenetrationForPenalty = 1.0f;
+        return settings;
+    }
+    settings.bounceThreshold = -PhysicsKit::GetParameter(PhysicsKit::kParamBounceThreshold);
+    settings.sleepVelocity = std::sqrt(PhysicsKit::GetParameter(PhysicsKit::kParamDefaultSleepLinVelSquared));
+    settings.sleepAngularVelocity = std::sqrt(PhysicsKit::GetParameter(PhysicsKit::kParamDefaultSleepAngVelSquared));
+    settings.maxAngularVelocity = PhysicsKit::GetParameter(PhysicsKit::kParamMaxAngularVelocity);
+    settings.minPenetrationForPenalty = PhysicsKit::GetParameter(PhysicsKit::kParamSkinWidth);
+    return settings;
+}
+
+void WritePhysicsKitSettings(const PhysicsKitSettings& settings)
+{
+    if (GetDynamicsScene() == nullptr)
+        return;
+    // The kit refuses a value that is not finite (with a message) and keeps
+    // the one it has.
+    PhysicsKit::SetParameter(PhysicsKit::kParamBounceThreshold, -settings.bounceThreshold);
+    PhysicsKit::SetParameter(PhysicsKit::kParamDefaultSleepLinVelSquared,
+                             settings.sleepVelocity * settings.sleepVelocity);
+    PhysicsKit::SetParameter(PhysicsKit::kParamDefaultSleepAngVelSquared,
+                             settings.sleepAngularVelocity * settings.sleepAngularVelocity);
+    PhysicsKit::SetParameter(PhysicsKit::kParamMaxAngularVelocity, settings.maxAngularVelocity);
+    PhysicsKit::SetParameter(PhysicsKit::kParamSkinWidth, settings.minPenetrationForPenalty);
+}
+
 PhysicsManager::PhysicsManager(MemLabelId label, ObjectCreationMode mode) : GlobalGameManager(label, mode)
 {
     InitializeDefaults();
+    if (GetDynamicsScene() == nullptr)
+        return;
+    PhysicsKit::SetParameter(PhysicsKit::kParamSkinWidth, 0.01f);
+    PhysicsKit::SetParameter(PhysicsKit::kParamContinuousCD, 1.0f);
+    PhysicsKit::SetParameter(PhysicsKit::kParamCCDEpsilon, 0.01f);
+    SetupDefaultMaterial();
 }
 
 PhysicsManager::~PhysicsManager() = default;
@@ -233,11 +273,6 @@ void PhysicsManager::InitializeDefaults()
 {
     m_Gravity = Vector3f(0.0f, -9.81f, 0.0f);
     m_DefaultMaterial = PPtr<PhysicMaterial>();
-    m_BounceThreshold = 2.0f;
-    m_SleepVelocity = 0.15f;
-    m_SleepAngularVelocity = 0.14f;
-    m_MaxAngularVelocity = 7.0f;
-    m_MinPenetrationForPenalty = 0.01f;
     m_SolverIterationCount = 6;
     m_RaycastsHitTriggers = true;
     m_LayerCollisionMatrix.assign(32, 0xFFFFFFFFu);
@@ -247,6 +282,8 @@ void PhysicsManager::Reset()
 {
     Super::Reset();
     InitializeDefaults();
+    if (GetDynamicsScene() != nullptr)
+        PhysicsKit::SetParameter(PhysicsKit::kParamSkinWidth, 0.01f);
 }
 
 void PhysicsManager::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -311,6 +348,10 @@ void PhysicsManager::InitializeClass()
         return;
     gDynamics = new DynamicsState();
     PhysicsKit::SetErrorOutput([](const char* message) { ErrorString(message); });
+    // Each start of physics begins from the kit's own settings, not from
+    // those an earlier start in this process left.
+    PhysicsKit::ResetParameters();
+    PhysicsKit::SetParameter(98, 0.0f);
     CreateMainScene();
     if (gDynamics->scene == nullptr)
         ErrorString("Couldn't load physics");

@@ -11,6 +11,7 @@
 
 #include "Platform/PhysicsKit/PhysicsKit.h"
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Dynamics/DynamicsScene.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Interfaces/RaycastHit.h"
@@ -19,6 +20,9 @@
 
 class Collider;
 class Rigidbody;
+
+// The main kit scene; null before class initialisation and after clean-up.
+PhysicsKit::Scene* GetDynamicsScene();
 namespace Vexel
 {
 class Joint;
@@ -142,11 +146,6 @@ public:
 
     Vector3f m_Gravity;
     PPtr<PhysicMaterial> m_DefaultMaterial;
-    float m_BounceThreshold;
-    float m_SleepVelocity;
-    float m_SleepAngularVelocity;
-    float m_MaxAngularVelocity;
-    float m_MinPenetrationForPenalty;
     int m_SolverIterationCount;
     bool m_RaycastsHitTriggers;
     std::vector<uint32_t> m_LayerCollisionMatrix;
@@ -165,25 +164,49 @@ private:
     std::vector<RaycastHit> m_RaycastAllHits;
 };
 
+// The bounce threshold, sleep velocities, spin limit and skin width as
+// stored: the kit keeps them (the threshold negated, the velocities
+// squared), and they are read from and written to it.
+struct PhysicsKitSettings
+{
+    float bounceThreshold = 0.0f;
+    float sleepVelocity = 0.0f;
+    float sleepAngularVelocity = 0.0f;
+    float maxAngularVelocity = 0.0f;
+    float minPenetrationForPenalty = 0.0f;
+};
+// Without a kit the skin width reads as 1.
+PhysicsKitSettings ReadPhysicsKitSettings();
+// Does nothing without a kit.
+void WritePhysicsKitSettings(const PhysicsKitSettings& settings);
+
 template <class TransferFunction>
 void PhysicsManager::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
     transfer.Transfer(m_Gravity, "m_Gravity");
     transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
-    transfer.Transfer(m_BounceThreshold, "m_BounceThreshold");
-    transfer.Transfer(m_SleepVelocity, "m_SleepVelocity");
-    transfer.Transfer(m_SleepAngularVelocity, "m_SleepAngularVelocity");
-    transfer.Transfer(m_MaxAngularVelocity, "m_MaxAngularVelocity");
-    transfer.Transfer(m_MinPenetrationForPenalty, "m_MinPenetrationForPenalty");
-    transfer.Transfer(m_SolverIterationCount, "m_SolverIterationCount");
+    PhysicsKitSettings kit;
+    if (transfer.IsWriting())
+        kit = ReadPhysicsKitSettings();
+    transfer.Transfer(kit.bounceThreshold, "m_BounceThreshold");
+    transfer.Transfer(kit.sleepVelocity, "m_SleepVelocity");
+    transfer.Transfer(kit.sleepAngularVelocity, "m_SleepAngularVelocity");
+    transfer.Transfer(kit.maxAngularVelocity, "m_MaxAngularVelocity");
+    transfer.Transfer(kit.minPenetrationForPenalty, "m_MinPenetrationForPenalty");
+    int solverIterationCount = m_SolverIterationCount;
+    transfer.Transfer(solverIterationCount, "m_SolverIterationCount");
+    if (transfer.IsReading())
+    {
+        WritePhysicsKitSettings(kit);
+        if (GetDynamicsScene() != nullptr)
+            m_SolverIterationCount = ClampSolverIterationCount(solverIterationCount);
+    }
     transfer.Transfer(m_RaycastsHitTriggers, "m_RaycastsHitTriggers");
     transfer.Align();
     transfer.Transfer(m_LayerCollisionMatrix, "m_LayerCollisionMatrix");
 }
 
-// The main kit scene; null before class initialisation and after clean-up.
-PhysicsKit::Scene* GetDynamicsScene();
 // The manager in its context slot, or null.
 PhysicsManager* GetPhysicsManagerPtr();
 // Replaces the main scene by an empty one when nothing is left in it (after

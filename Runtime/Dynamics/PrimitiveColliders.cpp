@@ -73,6 +73,12 @@ void BoxCollider::SetCenter(const Vector3f& center)
     GeometryChanged();
 }
 
+bool BoxCollider::ScaleChanged()
+{
+    const Vector3f e = GetGlobalExtents();
+    return GetShape() != nullptr && GetShape()->setDimensions(PhysicsKit::Vec3{e.x, e.y, e.z});
+}
+
 bool BoxCollider::FillShapeDesc(PhysicsKit::ShapeDesc& desc)
 {
     desc.type = PhysicsKit::kShapeBox;
@@ -141,6 +147,11 @@ AABB SphereCollider::GetBounds() const
         return Collider::GetBounds();
     const float r = GetScaledRadius();
     return AABB(GetGlobalCenter(), Vector3f(r, r, r));
+}
+
+bool SphereCollider::ScaleChanged()
+{
+    return GetShape() != nullptr && GetShape()->setRadius(GetScaledRadius());
 }
 
 bool SphereCollider::FillShapeDesc(PhysicsKit::ShapeDesc& desc)
@@ -222,6 +233,12 @@ AABB CapsuleCollider::GetBounds() const
     const Vector3f axis = RotateVectorByQuat(rotation, Vector3f(0.0f, extents.y * 0.5f, 0.0f));
     const Vector3f r(extents.x, extents.x, extents.x);
     return AABB(position, Vector3f(std::fabs(axis.x), std::fabs(axis.y), std::fabs(axis.z)) + r);
+}
+
+bool CapsuleCollider::ScaleChanged()
+{
+    const Vector2f extents = GetGlobalExtents();
+    return GetShape() != nullptr && GetShape()->setRadius(extents.x) && GetShape()->setHeight(extents.y);
 }
 
 bool CapsuleCollider::FillShapeDesc(PhysicsKit::ShapeDesc& desc)

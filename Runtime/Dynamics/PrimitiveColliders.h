@@ -18,8 +18,8 @@ public:
         Super::Transfer(transfer);
         transfer.SetVersion(2);
         transfer.Align();
-        transfer.Transfer(m_Size, "m_Size", 2048);
-        transfer.Transfer(m_Center, "m_Center");
+        transfer.Transfer(m_Size, "m_Size", 2048 | 0x200000);
+        transfer.Transfer(m_Center, "m_Center", 0x200000);
     }
 
     void Reset() override;
@@ -30,6 +30,7 @@ public:
     Vector3f GetGlobalExtents() const;
     // The 8 corners of the box scaled about its centre.
     std::shared_ptr<const PhysicsKit::CCDSkeleton> CreateCCDSkeleton(float scale) const override;
+    bool ScaleChanged() override;
 
 protected:
     bool FillShapeDesc(PhysicsKit::ShapeDesc& desc) override;
@@ -54,7 +55,7 @@ public:
         transfer.SetVersion(2);
         transfer.Align();
         transfer.Transfer(m_Radius, "m_Radius", 2048);
-        transfer.Transfer(m_Center, "m_Center");
+        transfer.Transfer(m_Center, "m_Center", 0x200000);
     }
 
     void Reset() override;
@@ -65,6 +66,7 @@ public:
     Vector3f GetGlobalCenter() const;
     // An octahedron of scale times the radius.
     std::shared_ptr<const PhysicsKit::CCDSkeleton> CreateCCDSkeleton(float scale) const override;
+    bool ScaleChanged() override;
 
 protected:
     bool FillShapeDesc(PhysicsKit::ShapeDesc& desc) override;
@@ -90,7 +92,7 @@ public:
         transfer.Transfer(m_Radius, "m_Radius", 2048);
         transfer.Transfer(m_Height, "m_Height", 2048);
         transfer.Transfer(m_Direction, "m_Direction");
-        transfer.Transfer(m_Center, "m_Center");
+        transfer.Transfer(m_Center, "m_Center", 0x200000);
     }
 
     void Reset() override;
@@ -108,6 +110,7 @@ public:
     // Two squares of scale times the radius at the ends of the scaled
     // cylinder, and a tip beyond each.
     std::shared_ptr<const PhysicsKit::CCDSkeleton> CreateCCDSkeleton(float scale) const override;
+    bool ScaleChanged() override;
 
 protected:
     bool FillShapeDesc(PhysicsKit::ShapeDesc& desc) override;

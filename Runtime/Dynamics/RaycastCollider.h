@@ -1,7 +1,9 @@
 // RaycastCollider: a collider that behaves like a downward ray of a given
-// length, for example under a wheel: a kit capsule too thin to matter
-// (thicker as a trigger, so that overlaps can be found) from the ray's
-// upper end to its lower end along the transform's y axis.
+// length, for example under a wheel: a swept kit capsule too thin to matter
+// (thicker as a trigger, so that overlaps can be found) posed at the ray's
+// lower end and turned upside down, so that its segment runs up to the
+// ray's upper end along the transform's y axis. Length and scale changes
+// resize the live capsule.
 #pragma once
 
 #include "Runtime/Dynamics/Collider.h"
@@ -24,6 +26,12 @@ public:
 
     void Reset() override;
     void SmartReset() override;
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    void TransformChanged(int changes) override;
+    // A trigger ray is thicker, so that overlaps are found.
+    void SetIsTrigger(bool trigger) override;
+    // The capsule takes the length from the current scale.
+    bool ScaleChanged() override;
     void SetLength(float length);
     void SetCenter(const Vector3f& center);
     float GetLength() const { return m_Length; }

@@ -105,6 +105,12 @@ uint32_t Rigidbody::BodyFlags() const
         flags |= PhysicsKit::kBodyDisableGravity;
     if (m_IsKinematic)
         flags |= PhysicsKit::kBodyKinematic;
+    // The stored bits 2 to 64: position x, y, z, then rotation x, y, z.
+    const uint32_t frozen[] = {PhysicsKit::kBodyFrozenPosX, PhysicsKit::kBodyFrozenPosY, PhysicsKit::kBodyFrozenPosZ,
+                               PhysicsKit::kBodyFrozenRotX, PhysicsKit::kBodyFrozenRotY, PhysicsKit::kBodyFrozenRotZ};
+    for (int i = 0; i < 6; ++i)
+        if ((m_Constraints & (2 << i)) != 0)
+            flags |= frozen[i];
     return flags;
 }
 
@@ -172,6 +178,8 @@ void Rigidbody::RebuildActor()
         desc.body.linearVelocity = ToKit(m_Velocity);
         desc.body.angularVelocity = ToKit(m_AngularVelocity);
         desc.body.flags = BodyFlags();
+        if (const PhysicsManager* manager = GetPhysicsManagerPtr())
+            desc.body.solverIterationCount = manager->GetSolverIterationCount();
         const int mask = gameObject->GetSupportedMessages();
         desc.group = (mask & 1) != 0 ? 2 : (mask & 2) != 0 ? 1 : 0;
         desc.userData = this;
@@ -396,9 +404,14 @@ void Rigidbody::SetUseGravity(bool useGravity)
 
 void Rigidbody::SetConstraints(int constraints)
 {
-    // The kit simulates no frozen axes: the bits are kept for the stored
-    // form only.
+    // Releasing an axis lets a body at rest move along it again.
+    const bool released = (m_Constraints & ~constraints) != 0;
     m_Constraints = constraints & kConstraintsMask;
+    if (m_Actor == nullptr)
+        return;
+    m_Actor->setBodyFlags(BodyFlags());
+    if (released)
+        m_Actor->wakeUp();
 }
 
 void Rigidbody::SetCollisionDetectionMode(int mode)

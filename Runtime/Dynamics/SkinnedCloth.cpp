@@ -25,7 +25,7 @@ struct ClothingScene
 // The slots of the cloth scenes; an empty slot has no scene.
 std::vector<ClothingScene>& ClothingScenes()
 {
-    static std::vector<ClothingScene> scenes(kMaxClothingScenes);
+    static std::vector<ClothingScene> scenes;
     return scenes;
 }
 
@@ -91,7 +91,20 @@ PhysicsKit::Scene* GetClothingScene()
         if (fewest == nullptr || particles < ClothingParticles(*fewest))
             fewest = &entry;
     }
-    return fewest->scene.get();
+    return fewest != nullptr ? fewest->scene.get() : nullptr;
+}
+
+void ResetClothingSceneSlots(int processors)
+{
+    ReleaseClothingScenes();
+    std::vector<ClothingScene>& scenes = ClothingScenes();
+    scenes.clear();
+    scenes.resize(processors < 2 ? 1u : size_t(std::min(4 * processors, kMaxClothingScenes)));
+}
+
+int GetClothingSceneSlotCount()
+{
+    return static_cast<int>(ClothingScenes().size());
 }
 
 int GetClothingSceneCount()
@@ -208,7 +221,7 @@ void SkinnedCloth::Create()
     if (desc.clothMesh != nullptr)
     {
         m_KitScene = GetClothingScene();
-        m_KitCloth = m_KitScene->createCloth(desc);
+        m_KitCloth = m_KitScene != nullptr ? m_KitScene->createCloth(desc) : nullptr;
         if (m_KitCloth != nullptr)
             FindClothingScene(m_KitScene)->cloths.push_back(this);
         else

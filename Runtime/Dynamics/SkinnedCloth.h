@@ -21,9 +21,14 @@ class SkinnedCloth;
 // The cloth scenes: at most this many, made on demand.
 constexpr int kMaxClothingScenes = 32;
 // For a new skinned cloth: the first scene whose cloths hold no particles
-// (made when its slot is empty), else the one with the fewest.
+// (made when its slot is empty), else the one with the fewest; null while
+// there are no slots.
 PhysicsKit::Scene* GetClothingScene();
 int GetClothingSceneCount();
+// The slots with the main scene: 1 on a single processor, else 4 per
+// processor up to kMaxClothingScenes; every slot empty.
+void ResetClothingSceneSlots(int processors);
+int GetClothingSceneSlotCount();
 // The frame's skinned-cloth step: the renderers with cloth skin, every
 // cloth scene holding cloths is stepped by the smoothed frame time (one job
 // each when a job scheduler exists) and its cloths read back into their

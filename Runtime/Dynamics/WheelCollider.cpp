@@ -162,6 +162,9 @@ bool WheelCollider::FillShapeDesc(PhysicsKit::ShapeDesc& desc)
 {
     desc.type = PhysicsKit::kShapeWheel;
     desc.radius = GetGlobalRadius();
+    // The scene's material without friction: the grip comes from the tire
+    // curves alone.
+    desc.materialIndex = 2;
     PhysicsKit::WheelDesc& wheel = desc.wheel;
     wheel.suspensionTravel = GetGlobalSuspensionDistance();
     wheel.suspension = {m_SuspensionSpring.spring, m_SuspensionSpring.damper, m_SuspensionSpring.targetPosition};

@@ -408,6 +408,7 @@ void Font::Transfer(TransferFunction& transfer)
     // Fields after the first group carry the hidden meta flag of the stored form.
     const TransferMetaFlags kHidden = 1;
     Super::Transfer(transfer);
+    transfer.SetVersion(4);
     transfer.Transfer(m_AsciiStartOffset, "m_AsciiStartOffset");
     transfer.Transfer(m_Kerning, "m_Kerning");
     transfer.Transfer(m_LineSpacing, "m_LineSpacing");

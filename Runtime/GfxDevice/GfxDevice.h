@@ -411,6 +411,10 @@ public:
     int GetGrabCount() const { return m_GrabCount; }
     void IncrementGrabCount() { ++m_GrabCount; }
     bool IsThreadable() const { return m_IsThreadable; }
+    // Whether a device that stands in for another keeps the load state of
+    // its render surfaces (what each one holds when it is left as a target).
+    bool UsesRenderSurfaceTracking() const { return m_UsesRenderSurfaceTracking; }
+    void SetUsesRenderSurfaceTracking(bool enable) { m_UsesRenderSurfaceTracking = enable; }
     // Whether state calls are recorded into a display list.
     bool IsRecording() const { return m_IsRecording; }
     const BuiltinShaderParamIndices& GetBuiltinParamIndices(ShaderType type) const
@@ -445,6 +449,7 @@ protected:
     bool m_InsideFrame = false;
     bool m_IsRecording = false;
     bool m_IsThreadable = false;
+    bool m_UsesRenderSurfaceTracking = false;
     RenderTexture* m_ActiveRenderTexture = nullptr;
     int m_GrabCount = 0;
     const BuiltinShaderParamIndices* m_BuiltinParamIndices[kShaderTypeCount];

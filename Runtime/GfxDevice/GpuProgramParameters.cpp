@@ -266,17 +266,21 @@ bool GfxPatchInfo::AddPatchableTexEnv(FastPropertyName name, FastPropertyName te
 {
     shaderprops::PropertyLocation location;
     const Facetry::TexEnv* env = shaderprops::GetTexEnv(sheet, name, dimension, location);
-    env->PrepareData(name.index, FastPropertyName(), sheet, dest);
+    env->PrepareData(name.index, texelSizeName, sheet, dest);
     if (location == shaderprops::kPropertyDefault)
         return false;
     const bool textureMoves = location == shaderprops::kPropertyInGlobals || location == shaderprops::kPropertyBuiltin;
+    // Without a name of its own the stage's matrix comes from the
+    // environment's matrix property, which may move as well.
+    const FastPropertyName matrixName = texelSizeName.IsValid() ? texelSizeName : env->GetMatrixName();
     uint32_t flags = 0;
-    if (!texelSizeName.IsValid())
+    if (!matrixName.IsValid())
         flags = textureMoves ? GfxTexEnvPatch::kPatchTexture : 0;
     else
     {
         shaderprops::PropertyLocation texelLocation;
-        shaderprops::GetVector(sheet, texelSizeName, texelLocation);
+        int count = 0;
+        shaderprops::GetValueProp(sheet, matrixName, 16, &count, texelLocation);
         flags = (textureMoves ? GfxTexEnvPatch::kPatchTexture : 0) |
                 ((texelLocation == shaderprops::kPropertyInGlobals || texelLocation == shaderprops::kPropertyBuiltin ||
                   texelLocation == shaderprops::kPropertyDefault)

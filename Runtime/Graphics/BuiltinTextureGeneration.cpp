@@ -144,14 +144,17 @@ TextureID IDOf(Texture* texture)
 // built-in vector of the index holds its texel size and device size.
 void InitFromTexture(Facetry::TexEnv& texEnv, Texture* texture, int vectorIndex)
 {
-    if (Texture* previous = texEnv.GetTexture())
-        previous->RemoveTexEnvUser(&texEnv, static_cast<int>(texEnv.GetUserIndex()));
     if (texture == nullptr)
+    {
+        // Not made this time: nothing stays bound from an earlier start.
+        if (Texture* previous = texEnv.GetTexture())
+            previous->RemoveTexEnvUser(&texEnv, static_cast<int>(texEnv.GetUserIndex()));
+        texEnv.SetTextureInfo(0, kTexDimNone, nullptr, nullptr);
         return;
+    }
+    // Joins the texture's user list (once) and takes its UV scale and mip
+    // bias.
     texEnv.SetTextureInfo(texture->GetTextureID(), texture->GetDimension(), texture, nullptr);
-    texture->AddTexEnvUser(&texEnv);
-    texEnv.TextureUVScaleChanged(texture->GetUVScaleX(), texture->GetUVScaleY());
-    texEnv.TextureMipBiasChanged(texture->GetMipMapBias());
     GetBuiltinShaderParamValues().SetVectorParam(
         vectorIndex, Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(),
                               static_cast<float>(texture->GetGLWidth()), static_cast<float>(texture->GetGLHeight())));

@@ -677,16 +677,21 @@ void RenderTexture::CorrectVerticalTexelSize(bool shouldBePositive)
 
 void RenderTexture::SetGlobalProperty(const char* propertyName)
 {
+    SetGlobalProperty(Facetry::FastPropertyName(propertyName));
+}
+
+Facetry::TexEnv* RenderTexture::SetGlobalProperty(Facetry::FastPropertyName name)
+{
     if (Facetry::g_GlobalProperties == nullptr)
-        return;
-    const Facetry::FastPropertyName name(propertyName);
+        return nullptr;
     Facetry::TexEnv* texEnv =
         Facetry::g_GlobalProperties->SetRectTextureID(name, GetTextureID(), m_Width, m_Height, GetTexelSizeX(),
                                                        GetTexelSizeY(), GetUVScaleX(), GetUVScaleY());
     if (texEnv == nullptr)
-        return;
+        return nullptr;
     texEnv->SetTextureMatrix(Matrix4x4f::identity);
     texEnv->SetMatrixName(Facetry::FastPropertyName());
     texEnv->SetTextureScale(1.0f, 1.0f);
     texEnv->SetTextureOffset(0.0f, 0.0f);
+    return texEnv;
 }

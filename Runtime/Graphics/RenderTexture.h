@@ -11,9 +11,15 @@
 
 #include <cstdint>
 
+#include "External/facetry/Library/FastPropertyName.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+
+namespace Facetry
+{
+class TexEnv;
+}
 
 class RenderTexture : public Texture
 {
@@ -109,6 +115,8 @@ public:
     void UpdateTexelSize();
     void CorrectVerticalTexelSize(bool shouldBePositive);
     void SetGlobalProperty(const char* propertyName);
+    // The property's texture environment; null without a global sheet.
+    Facetry::TexEnv* SetGlobalProperty(Facetry::FastPropertyName name);
 
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);

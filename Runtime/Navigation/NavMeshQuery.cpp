@@ -222,10 +222,8 @@ dtStatus dtNavMeshQuery::initPools(const dtNavMesh* nav, int maxNodes)
         return DT_SUCCESS;
     NavDelete(m_nodePool);
     NavDelete(m_openList);
-    // One bucket a node: a search that fills the pool still finds a node
-    // in about one probe, and clearing the buckets stays small beside the
-    // search.
-    m_nodePool = NavNew<dtNodePool>(maxNodes, static_cast<int>(dtNextPow2(static_cast<unsigned int>(maxNodes))));
+    // A bucket for every four nodes.
+    m_nodePool = NavNew<dtNodePool>(maxNodes, static_cast<int>(dtNextPow2(static_cast<unsigned int>(maxNodes / 4))));
     m_openList = NavNew<dtNodeQueue>(maxNodes);
     if (m_nodePool == nullptr || !m_nodePool->valid() || m_openList == nullptr || !m_openList->valid())
         return DT_FAILURE | DT_OUT_OF_MEMORY;

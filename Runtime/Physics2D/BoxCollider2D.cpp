@@ -61,7 +61,6 @@ void BoxCollider2D::CreateInternal(Rigidbody2D* ignoreRigidbody)
     if (!PolygonColliderBase2D::ValidatePolygonShape(corners, 4))
     {
         m_ShapeInvalid = 1;
-        ReportInvalidShape("its corners do not make a polygon (degenerate or not finite)");
         return;
     }
     b2PolygonShape shape;
@@ -117,7 +116,6 @@ void CircleCollider2D::CreateInternal(Rigidbody2D* ignoreRigidbody)
     if (!std::isfinite(centre.x) || !std::isfinite(centre.y))
     {
         m_ShapeInvalid = 1;
-        ReportInvalidShape("its centre is not finite");
         return;
     }
     b2CircleShape shape;

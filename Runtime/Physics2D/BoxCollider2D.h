@@ -15,8 +15,8 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         Super::Transfer(transfer);
-        transfer.Transfer(m_Size, "m_Size");
-        transfer.Transfer(m_Center, "m_Center");
+        transfer.Transfer(m_Size, "m_Size", 0x200000);
+        transfer.Transfer(m_Center, "m_Center", 0x200000);
     }
 
     void CheckConsistency() override;
@@ -48,7 +48,7 @@ public:
     {
         Super::Transfer(transfer);
         transfer.Transfer(m_Radius, "m_Radius");
-        transfer.Transfer(m_Center, "m_Center");
+        transfer.Transfer(m_Center, "m_Center", 0x200000);
     }
 
     void CheckConsistency() override;

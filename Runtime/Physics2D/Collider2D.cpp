@@ -3,7 +3,6 @@
 #include "Runtime/Physics2D/Collider2D.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -275,12 +274,4 @@ bool Collider2D::GetLocalBounds(Vector3f& center, Vector3f& extent) const
     center = bounds.m_Center;
     extent = bounds.m_Extent;
     return true;
-}
-
-void Collider2D::ReportInvalidShape(const char* what)
-{
-    char message[256];
-    std::snprintf(message, sizeof(message), "%s on '%s' has no usable shape: %s", GetClassName().c_str(),
-                  GetGameObjectPtr() != nullptr ? GetGameObject().GetName() : "", what);
-    DebugStringToFile(message, 0, "", __LINE__, kLogModeWarning, GetInstanceID());
 }

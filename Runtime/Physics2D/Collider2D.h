@@ -70,9 +70,6 @@ protected:
     // The game object's bounds in its own space; false without a game
     // object or anything that has bounds.
     bool GetLocalBounds(Vector3f& center, Vector3f& extent) const;
-    // Logs that the collider's geometry gave no usable shape; a collider
-    // built from damaged data is thus visible instead of silently absent.
-    void ReportInvalidShape(const char* what);
     static b2Vec2 MapPoint(const Matrix4x4f& matrix, float x, float y)
     {
         return b2Vec2(matrix.Get(0, 0) * x + matrix.Get(0, 1) * y + matrix.Get(0, 3),

@@ -62,7 +62,6 @@ void EdgeCollider2D::CreateInternal(Rigidbody2D* ignoreRigidbody)
     if (m_Points.size() < 2)
     {
         m_ShapeInvalid = 1;
-        ReportInvalidShape("an edge needs at least 2 points");
         return;
     }
     b2Body* body = nullptr;
@@ -81,7 +80,6 @@ void EdgeCollider2D::CreateInternal(Rigidbody2D* ignoreRigidbody)
     if (!usable)
     {
         m_ShapeInvalid = 1;
-        ReportInvalidShape("its points are too close together or not finite");
         return;
     }
     std::vector<b2EdgeShape> edges(size_t(count - 1));

@@ -68,8 +68,8 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         Super::Transfer(transfer);
-        transfer.Transfer(m_Anchor, "m_Anchor");
-        transfer.Transfer(m_ConnectedAnchor, "m_ConnectedAnchor");
+        transfer.Transfer(m_Anchor, "m_Anchor", 0x200000);
+        transfer.Transfer(m_ConnectedAnchor, "m_ConnectedAnchor", 0x200000);
     }
 
     void CheckConsistency() override;

@@ -83,7 +83,7 @@ template <class TransferFunction>
 void Physics2DSettings::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Gravity, "m_Gravity");
+    transfer.Transfer(m_Gravity, "m_Gravity", 0x200000);
     transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
     transfer.Transfer(m_VelocityIterations, "m_VelocityIterations");
     transfer.Transfer(m_PositionIterations, "m_PositionIterations");

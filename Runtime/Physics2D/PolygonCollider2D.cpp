@@ -172,11 +172,8 @@ void PolygonColliderBase2D::CreateInternal(Rigidbody2D* ignoreRigidbody)
     if (pieces.empty())
     {
         m_ShapeInvalid = 1;
-        ReportInvalidShape("its outline encloses no valid convex piece (degenerate or not finite)");
         return;
     }
-    if (m_ShapeInvalid == 2)
-        ReportInvalidShape("some pieces of its outline were degenerate and left out");
     std::vector<b2Shape*> list;
     list.reserve(pieces.size());
     for (b2PolygonShape& piece : pieces)

@@ -68,7 +68,11 @@ Material::~Material()
 void Material::ReleaseSheet()
 {
     if (m_PropertySheet != nullptr)
+    {
+        // A sheet someone else still holds must not point back here.
+        m_PropertySheet->SetOwner(nullptr);
         m_PropertySheet->Release();
+    }
     m_PropertySheet = nullptr;
 }
 

@@ -66,6 +66,7 @@ public:
         template <class TransferFunction>
         void Transfer(TransferFunction& transfer)
         {
+            transfer.AddMetaFlag(kVectorMetaFlag);
             transfer.Transfer(r, "r");
             transfer.Transfer(g, "g");
             transfer.Transfer(b, "b");

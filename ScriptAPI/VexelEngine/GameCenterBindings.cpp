@@ -60,7 +60,7 @@ ScriptingObjectPtr GameCenterPlatform_CUSTOM_Internal_UserImage()
     // The bridge sits below the engine's textures: the blank picture is
     // made here, the one place that may make a script texture.
     vx::Ref<VexelEngine::Texture2D> blank = vx::New<VexelEngine::Texture2D>();
-    blank->Init(76, 76);
+    blank->Init(76, 76, VexelEngine::TextureFormat_ARGB32, false);
     user.SetUserImage(ScriptingObjectPtr(blank));
     return ScriptingObjectPtr(blank);
 }

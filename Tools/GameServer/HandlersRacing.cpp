@@ -58,11 +58,24 @@ bool RaceValueInRange(const Request& request, int p, int64_t lowest, int64_t hig
 std::string CheckedHorseName(int32_t n, int32_t lang, const std::string& sent)
 {
     const std::string named = FromDigitString(sent);
+    int32_t font = lang >= 1 && lang <= kTableNameColumns && !TableHorseField(n, lang).empty() ? lang : 1;
     std::string name = TableHorseName(n, lang);
-    for (int32_t column = 1; column <= kTableNameColumns && !named.empty(); ++column)
-        if (FromDigitString(TableHorseField(n, column)) == named)
+    // Two languages may write a name alike: the player's own comes first,
+    // then the table's order.
+    bool found = false;
+    for (int32_t k = 0; k <= kTableNameColumns && !named.empty() && !found; ++k)
+    {
+        const int32_t column = k == 0 ? lang : k;
+        if (column >= 1 && column <= kTableNameColumns && FromDigitString(TableHorseField(n, column)) == named)
+        {
             name = TableHorseField(n, column);
-    return ToDigitString(FromDigitString(name));
+            font = column;
+            found = true;
+        }
+    }
+    // The horse championship's pages draw the name in the font its first
+    // character names: the language of the table's column it comes from.
+    return ToDigitString(std::to_string(font) + FromDigitString(name));
 }
 
 // The refusal of a result that no honest game sends, logged.

@@ -466,7 +466,7 @@ const ChannelAssigns* ShaderState::ApplyShaderState(uint32_t key, const Property
         device.SetShadersMainThread(subPrograms, sheet);
 
     device.SetFFLighting(m_Lighting, m_SeparateSpecular, static_cast<ColorMaterialMode>(m_ColorMaterial));
-    if (m_Lighting || subPrograms[kShaderVertex] != nullptr)
+    if (m_Lighting || m_Programs[kShaderVertex] != nullptr)
     {
         float ambient[4], diffuse[4], specular[4], emission[4];
         ResolveVector(m_MatAmbient, sheet, ambient);

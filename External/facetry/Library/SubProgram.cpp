@@ -6,7 +6,8 @@
 
 #include "External/facetry/Library/ParserRecords.h"
 #include "External/facetry/Library/ShaderErrors.h"
-#include "External/facetry/Library/ShaderProps.h"
+#include "External/facetry/Library/ShaderPass.h"
+#include "External/facetry/Library/TexEnv.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -90,11 +91,12 @@ void BindTexGenChannel(ChannelAssigns& channels, TexGenMode texGen, int unit)
     case kTexGenCubeNormal:
         channels.Bind(kShaderChannelNormal, kVertexCompNormal);
         break;
-    case kTexGenObject:
-        break;
-    default:
+    case kTexGenNone:
+    case kTexGenEyeLinear:
         if (kVertexCompTexCoord0 + unit <= kVertexCompTexCoord7)
             channels.Bind(kShaderChannelTexCoord0, static_cast<VertexComponent>(kVertexCompTexCoord0 + unit));
+        break;
+    default:
         break;
     }
 }
@@ -106,12 +108,7 @@ SubProgram* SubProgram::CreateFromParsedSubProgram(const ParserSubProgram& parse
     ChannelAssigns& channels = sub->GetChannels();
     if (channels.GetTargetMap() == 0)
     {
-        for (int slot = kVertexCompNone + 1; slot < kVertexCompCount; ++slot)
-        {
-            const int source = parsed.channels.source[slot];
-            if (source >= 0 && source < kShaderChannelCount)
-                channels.Bind(static_cast<ShaderChannel>(source), static_cast<VertexComponent>(slot));
-        }
+        FromParsedChannels(channels, parsed.channels);
         if (channels.GetTargetMap() == 0)
             channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     }
@@ -157,7 +154,7 @@ void SubProgram::CollectFragmentChannels(ChannelAssigns& channels, const Propert
     {
         TextureDimension dimension;
         TexGenMode texGen;
-        shaderprops::GetTexEnvInfo(sheet, textures[i].m_Name, dimension, texGen);
+        GetTexEnvInfoFromName(textures[i].m_Name, dimension, texGen, sheet);
         BindTexGenChannel(channels, texGen, static_cast<int>(i));
     }
 }

@@ -8,8 +8,11 @@
 #include "External/facetry/Library/Facetry.h"
 #include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/ShaderProps.h"
+#include "External/facetry/Library/ShaderValues.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -194,9 +197,17 @@ void TexEnv::OverrideTextureInfo(TextureID texture, float uvScaleX, float uvScal
     m_ScaleOffsetValue = nullptr;
 }
 
+void TexEnv::MarkOwnerMaterialChanged()
+{
+    if (m_OwnerSheet != nullptr)
+        if (Vexel::Material* material = m_OwnerSheet->GetOwner())
+            material->SetPropertiesChanged();
+}
+
 void TexEnv::TextureMipBiasChanged(float bias)
 {
     m_MipBias = bias;
+    MarkOwnerMaterialChanged();
 }
 
 void TexEnv::TextureUVScaleChanged(float x, float y)
@@ -204,6 +215,7 @@ void TexEnv::TextureUVScaleChanged(float x, float y)
     m_UVScale = Vector2f(x, y);
     if (m_ScaleOffsetValue != nullptr)
         *m_ScaleOffsetValue = Vector4f(x * m_ScaleOffset.x, y * m_ScaleOffset.y, m_ScaleOffset.z, m_ScaleOffset.w);
+    MarkOwnerMaterialChanged();
 }
 
 void TexEnv::PrepareProperties(int name, TexEnvProperties* out) const
@@ -260,6 +272,23 @@ void TexEnv::PrepareData(int name, FastPropertyName matrixOverride, const Proper
     PrepareMatrix(matrixOverride, sheet, &out->matrix, identity);
     if (identity)
         out->flags |= kTexEnvFlagIdentityMatrix;
+}
+
+bool IsTexEnvSupported(const FastPropertyName&, TextureDimension dimension, TexGenMode)
+{
+    return dimension != kTexDim3D || gGraphicsCaps.has3DTexture;
+}
+
+const TexEnv* GetTexEnvForBinding(const TextureBinding& binding, const PropertySheet* sheet)
+{
+    shaderprops::PropertyLocation location;
+    return shaderprops::GetTexEnv(sheet, binding.texName, kTexDimAny, location);
+}
+
+void GetTexEnvInfoFromName(const FastPropertyName& name, TextureDimension& dimension, TexGenMode& texGen,
+                           const PropertySheet* sheet)
+{
+    shaderprops::GetTexEnvInfo(sheet, name, dimension, texGen);
 }
 
 namespace combiner

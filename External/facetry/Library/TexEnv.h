@@ -26,6 +26,7 @@ namespace Facetry
 {
 class PropertySheet;
 class TexEnv;
+struct TextureBinding;
 
 // What the texture classes answer for the environments that bind their
 // textures: a texture's UV scale and mip bias, and its user list. The
@@ -125,6 +126,8 @@ public:
 private:
     void RewritePlacementMatrix();
     void LeaveTextureUsers();
+    // The material that owns the owning sheet drops its cached pass state.
+    void MarkOwnerMaterialChanged();
 
     // Both written by PrepareProperties when it substitutes the default
     // texture.
@@ -145,6 +148,19 @@ private:
     TexGenMode m_TexGen;
     FastPropertyName m_DefaultTexture;
 };
+
+// Whether the device can draw a texture stage of the dimension: only a
+// three-dimensional texture on a device without them cannot; the name and
+// the texgen mode do not matter.
+bool IsTexEnvSupported(const FastPropertyName& name, TextureDimension dimension, TexGenMode texGen);
+// The environment a fixed-function stage draws with: its texture property
+// of any dimension, from the sheet, then the global sheet, then the
+// default; never null.
+const TexEnv* GetTexEnvForBinding(const TextureBinding& binding, const PropertySheet* sheet);
+// The bound dimension and texgen mode of the named property's environment
+// (both -1 when neither the sheet nor the global sheet has one).
+void GetTexEnvInfoFromName(const FastPropertyName& name, TextureDimension& dimension, TexGenMode& texGen,
+                           const PropertySheet* sheet);
 
 // The packed form of one fixed-function combiner (colour or alpha) of a
 // texture stage, and its decoding.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "External/facetry/Library/CachedPropertyName.h"
@@ -18,15 +19,19 @@
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/ComponentHelpers.h"
 #include "Runtime/Camera/Culling/CullResults.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/LightManager.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/MaterialHelpers.h"
 #include "Runtime/Camera/ObjectMatrix.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Shadows/ShadowMaps.h"
+#include "Runtime/Camera/Shadows/ShadowShaderState.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -51,6 +56,7 @@ namespace
 {
 HiddenMaterial gLightingMaterial("Hidden/Internal-PrePassLighting");
 HiddenMaterial gCombineMaterial("Hidden/Internal-CombineDepthNormals");
+HiddenMaterial gCollectShadowsMaterial("Hidden/Internal-PrePassCollectShadows");
 
 const int kMeshClassID = 43;
 
@@ -194,11 +200,72 @@ void SetGlobalFloat(const char* name, float value)
         Facetry::g_GlobalProperties->SetFloat(FastPropertyName(name), value);
 }
 
-// The distance within which objects receive shadows: the shadow record of
-// the frame when culling made one, else unlimited.
-float ShadowDistance(const RenderLoopContext&)
+// The distance within which objects receive shadows: the frame's shadow
+// record's, else unlimited (a loop driven without culling).
+float ShadowDistance(const RenderLoopContext& context)
 {
-    return std::numeric_limits<float>::infinity();
+    return context.shadowCullData != nullptr ? context.shadowCullData->shadowDistance
+                                             : std::numeric_limits<float>::infinity();
+}
+
+// Objects of one state that a batch may continue: set when a batch starts.
+struct BatchKey
+{
+    int transformType = 0;
+    const Vexel::Material* material = nullptr;
+    const Shader* shader = nullptr;
+    int subShader = -1;
+    float invScale = 0.0f;
+    float lodFade = 0.0f;
+    int lightmapIndex = 0;
+    Vector4f scaleOffset;
+
+    BatchKey() = default;
+    BatchKey(const RenderObjectData& entry, int subShaderIndex, const Vector4f& lightmapScaleOffset)
+        : transformType(entry.visibleNode->transformType),
+          material(entry.material),
+          shader(entry.shader),
+          subShader(subShaderIndex),
+          invScale(entry.visibleNode->invScale),
+          lodFade(entry.visibleNode->lodFade),
+          lightmapIndex(entry.lightmapIndex),
+          scaleOffset(lightmapScaleOffset)
+    {
+    }
+    // Whether an object of the next key may join the batch this key began:
+    // the same state, its level-of-detail fade within the tolerance, and
+    // where the pass reads lightmaps the same lightmap placed alike.
+    bool TakesNext(const BatchKey& next, float lodFadeTolerance, bool lightmaps) const
+    {
+        if (next.transformType != transformType || next.material != material || next.shader != shader ||
+            next.subShader != subShader || !(std::fabs(next.invScale - invScale) < 1e-6f) ||
+            !(std::fabs(next.lodFade - lodFade) < lodFadeTolerance))
+            return false;
+        return !lightmaps || (next.lightmapIndex == lightmapIndex &&
+                              std::memcmp(&next.scaleOffset, &scaleOffset, sizeof(Vector4f)) == 0);
+    }
+};
+
+// The default spot cookie of the level's render settings, looked up again
+// when the one kept no longer exists.
+Texture* DefaultSpotCookie()
+{
+    static PPtr<Texture2D> s_Cookie;
+    if (Texture2D* cookie = s_Cookie)
+        return cookie;
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    Texture2D* cookie = settings != nullptr ? settings->GetDefaultSpotCookie() : nullptr;
+    s_Cookie = PPtr<Texture2D>(cookie);
+    return cookie;
+}
+
+void SetShadowOffsets(BuiltinShaderParamValues& values, const RenderTexture& texture)
+{
+    const float w = static_cast<float>(texture.GetWidth()), h = static_cast<float>(texture.GetHeight());
+    values.SetVectorParam(kShaderVecShadowOffsets0 + 0, Vector4f(-0.5f / w, -0.5f / h, 0, 0));
+    values.SetVectorParam(kShaderVecShadowOffsets0 + 1, Vector4f(0.5f / w, -0.5f / h, 0, 0));
+    values.SetVectorParam(kShaderVecShadowOffsets0 + 2, Vector4f(-0.5f / w, 0.5f / h, 0, 0));
+    values.SetVectorParam(kShaderVecShadowOffsets0 + 3, Vector4f(0.5f / w, 0.5f / h, 0, 0));
 }
 
 void RenderLightGeom(const RenderLoopContext& context, const ActiveLight& active, const Vector3f& lightPosition,
@@ -206,8 +273,7 @@ void RenderLightGeom(const RenderLoopContext& context, const ActiveLight& active
 {
     GfxDevice& device = GetGfxDevice();
     const Light& light = *active.light;
-    ChannelAssigns channels;
-    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    const ChannelAssigns channels = LightGeometryChannels(device.GetRenderer());
     if (!drawAsQuad && light.GetType() == kLightSpot)
     {
         if (Mesh* pyramid = BuiltinMesh("pyramid.fbx"))
@@ -255,18 +321,66 @@ void RenderLightGeom(const RenderLoopContext& context, const ActiveLight& active
 struct LightStepInputs
 {
     const RenderLoopContext* context;
+    // The frame's shadow record (null: no shadows in this loop).
+    const ShadowCullData* shadowCullData;
     int shadowQuality;
     int lightmapMode;
     RenderTexture** lightBuffer;
     RenderTexture* target;
     const DeviceStencilState* disabledStencil;
+    const MinMaxAABB* receiverBounds;
+    // The camera's matrices as the lighting step found them.
+    Matrix4x4f savedView;
+    Matrix4x4f savedProjection;
     const Vector4f* lightFade;
     const LightingLayers* layers;
     Vexel::Material* material;
     bool hdr;
 };
 
-RenderTexture* RenderLight(const LightStepInputs& in, const ActiveLight& active, bool /*isMainLight*/)
+// The main directional light's shadows gathered on the screen: each
+// pixel's depth brought into the shadow map. Returns the screen-sized
+// texture (null when none could be made); the map is released.
+RenderTexture* CollectPrePassShadows(const LightStepInputs& in, RenderTexture* shadowMap, int shadowType)
+{
+    GfxDevice& device = GetGfxDevice();
+    Camera& camera = *in.context->camera;
+    Vexel::Material* collect = gCollectShadowsMaterial.Get();
+    SetShadowsKeywords(kLightDirectional, shadowType, false, false);
+    RenderTexture* screen = GetTempTarget(-1, -1, kDepthFormatNone, kRTFormatARGB32);
+    if (screen != nullptr)
+    {
+        RenderTexture::SetActive(screen);
+        ClearColor(1.0f, 0.0f, 1.0f, 0.0f);
+        LoadFullScreenOrthoMatrix(-1.0f, 100.0f, false, device);
+        if (collect != nullptr)
+        {
+            static const Facetry::CachedPropertyName kShadowMap("_ShadowMapTexture");
+            SetMaterialTexture(*collect, kShadowMap, shadowMap);
+            collect->SetPass(0);
+            Transform* transform = GetTransformOf(camera);
+            const Matrix4x4f toCamera =
+                transform != nullptr ? transform->GetWorldToLocalMatrixNoScale() : Matrix4x4f::identity;
+            const float farPlane = camera.GetFar();
+            const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            device.ImmediateBegin(kPrimitiveQuads);
+            for (const float* corner : corners)
+            {
+                const Vector3f ray =
+                    toCamera.MultiplyPoint3(camera.ViewportToWorldPoint(Vector3f(corner[0], corner[1], farPlane)));
+                device.ImmediateTexCoord(0, corner[0], corner[1], 0.0f);
+                device.ImmediateNormal(ray.x, ray.y, ray.z);
+                device.ImmediateVertex(corner[0], corner[1], 0.1f);
+            }
+            device.ImmediateEnd();
+        }
+    }
+    GetRenderBufferManager().ReleaseTempBuffer(shadowMap);
+    SetShadowsKeywords(kLightDirectional, shadowType, true, true);
+    return screen;
+}
+
+RenderTexture* RenderLight(const LightStepInputs& in, const ActiveLight& active, bool isMainLight)
 {
     GfxDevice& device = GetGfxDevice();
     const Light& light = *active.light;
@@ -308,12 +422,13 @@ RenderTexture* RenderLight(const LightStepInputs& in, const ActiveLight& active,
         lightMatrix = Product(Product(Product(Translation(0.5f, 0.5f, 0.0f), perspective), Scaling(-0.5f, -0.5f, 1.0f)),
                               worldToLocal);
     }
-    device.GetBuiltinParamValues().SetMatrixParam(kShaderMatLightMatrix, lightMatrix);
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    values.SetMatrixParam(kShaderMatLightMatrix, lightMatrix);
 
     static const Facetry::CachedPropertyName kLightTexture0("_LightTexture0");
     Texture* cookie = light.GetCookie();
     if (cookie == nullptr && light.GetType() == kLightSpot)
-        cookie = builtintex::GetWhiteTexture();
+        cookie = DefaultSpotCookie();
     if (cookie != nullptr)
         SetMaterialTexture(material, kLightTexture0, cookie);
 
@@ -324,6 +439,56 @@ RenderTexture* RenderLight(const LightStepInputs& in, const ActiveLight& active,
     SetGlobalVector("_LightDir", Vector4f(forward.x, forward.y, forward.z, 0.0f));
     SetGlobalVector("_LightColor", color);
     SetMaterialTexture(material, FastPropertyName("_LightTextureB0"), builtintex::GetAttenuationTexture());
+
+    // The light's shadow map, made just before it is drawn; the main
+    // directional light's is gathered on the screen first.
+    RenderTexture* shadowTexture = nullptr;
+    if (active.shadowedLight != nullptr && in.shadowCullData != nullptr && !IsEmptyBounds(*in.receiverBounds) &&
+        in.shadowQuality != 0)
+    {
+        int shadowType = light.GetShadowSettings().m_Type;
+        if (in.shadowQuality == 1 && shadowType != 0)
+            shadowType = 1;
+        SetShadowsKeywords(light.GetType(), shadowType, false, true);
+        device.SetViewMatrix(in.context->worldToCamera.GetPtr());
+        device.SetStencilState(in.disabledStencil, 0);
+        device.IgnoreNextUnresolveOnCurrentRenderTarget();
+        ShadowCameraData cameraData(*in.shadowCullData);
+        Matrix4x4f matrices[4];
+        RenderTexture* shadowMap =
+            RenderShadowMaps(cameraData, light, Vector2f(active.screenRect.width, active.screenRect.height),
+                             *in.receiverBounds, matrices);
+        if (shadowMap == nullptr)
+            SetNoShadowsKeywords();
+        else
+        {
+            shadowTexture = shadowMap;
+            if (light.GetType() == kLightSpot || light.GetType() == kLightDirectional)
+                values.SetMatrixParam(kShaderMatWorldToShadow, matrices[0]);
+            if (light.GetType() == kLightDirectional)
+            {
+                SetCascadedShadowShaderParams(matrices, cameraData.splitDistances, cameraData.splitSpheres);
+                shadowTexture = CollectPrePassShadows(in, shadowMap, shadowType);
+                const ShadowSettings& settings = light.GetShadowSettings();
+                if (shadowTexture != nullptr && shadowType == 2 && GetSoftShadowsEnabled())
+                    shadowTexture = BlurScreenShadowMap(shadowTexture, 2, in.context->camera->GetFar(),
+                                                        settings.m_Softness, settings.m_SoftnessFade);
+            }
+            if (shadowTexture != nullptr)
+            {
+                SetShadowOffsets(values, *shadowTexture);
+                static const Facetry::CachedPropertyName kShadowMapTexture("_ShadowMapTexture");
+                SetMaterialTexture(material, kShadowMapTexture, shadowTexture);
+            }
+            BindColorWithDepth(*in.lightBuffer, in.target, *in.lightBuffer, 0);
+        }
+        device.SetProjectionMatrix(in.savedProjection);
+        device.SetViewMatrix(in.savedView.GetPtr());
+        SetClippingPlaneShaderProps(device);
+        device.SetNormalizationBackface(kNormalizationDisabled, false);
+    }
+    else
+        SetNoShadowsKeywords();
 
     const int mode = PrePassLightingMode(active);
     int selectors[2] = {0, 0};
@@ -363,13 +528,14 @@ RenderTexture* RenderLight(const LightStepInputs& in, const ActiveLight& active,
                                             kStencilOpInvert),
                                leftOut | 0xC0);
         RenderLightGeom(*in.context, active, position, localToWorld, false);
+        blend.renderTargetWriteMask = 15;
+        device.SetBlendState(device.CreateBlendState(blend), 0.0f);
     }
 
     const Vector4f& fade = *in.lightFade;
     const float strength = light.GetShadowSettings().m_Strength;
     for (int i = 0; i < passCount; ++i)
     {
-        BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
         if (i == 0 || mode == 0)
         {
             values.SetVectorParam(kShaderVecLightmapFade, Vector4f(fade.x, fade.y, 0.0f, 0.0f));
@@ -410,7 +576,12 @@ RenderTexture* RenderLight(const LightStepInputs& in, const ActiveLight& active,
             SetDepthAndCull(false, kFuncLEqual, kCullBack);
         RenderLightGeom(*in.context, active, position, localToWorld, asQuad);
     }
-    return nullptr;
+    if (shadowTexture != nullptr && !isMainLight)
+    {
+        GetRenderBufferManager().ReleaseTempBuffer(shadowTexture);
+        shadowTexture = nullptr;
+    }
+    return shadowTexture;
 }
 }  // namespace
 
@@ -451,6 +622,15 @@ bool RenderPrePassObjectSorter::operator()(const RenderObjectData& a, const Rend
     return a.distanceSortPriority > b.distanceSortPriority;
 }
 
+ChannelAssigns LightGeometryChannels(GfxDeviceRenderer renderer)
+{
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    if (renderer == kGfxRendererMetal)
+        channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+    return channels;
+}
+
 int PrePassLightingMode(const ActiveLight& light)
 {
     return light.lightmappingForRender;
@@ -470,8 +650,7 @@ void PrePassRenderLoop::RenderLighting(const ActiveLights& activeLights, RenderT
     if (mainShadowMap != nullptr)
         *mainShadowMap = nullptr;
     GfxDevice& device = GetGfxDevice();
-    const QualitySettings* quality = GetQualitySettingsPtr();
-    const int shadowQuality = quality != nullptr ? quality->GetCurrent().shadows : 0;
+    const int shadowQuality = GetShadowQuality().shadows;
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     const int lightmapMode = lightmaps != nullptr ? lightmaps->GetLightmapsMode() : 0;
     if (!IsEmptyBounds(receiverBounds))
@@ -497,12 +676,19 @@ void PrePassRenderLoop::RenderLighting(const ActiveLights& activeLights, RenderT
     const DeviceStencilState* disabled =
         StencilState(false, 0xFF, 0xFF, kFuncAlways, kStencilOpKeep, kStencilOpKeep, kStencilOpKeep);
     {
+        const Matrix4x4f savedView(device.GetViewMatrix());
+        const Matrix4x4f savedProjection(device.GetProjectionMatrix());
         DeviceMVPMatricesState savedMatrices(device);
         device.SetWorldMatrix(Matrix4x4f::identity.GetPtr());
         if (material != nullptr)
         {
-            const LightStepInputs inputs{m_Context, shadowQuality, lightmapMode, &lightBuffer, target, disabled,
-                                         &lightFade, &layers, material, hdr};
+            const LightStepInputs inputs{m_Context,     m_Context->shadowCullData,
+                                         shadowQuality, lightmapMode,
+                                         &lightBuffer,  target,
+                                         disabled,      &receiverBounds,
+                                         savedView,     savedProjection,
+                                         &lightFade,    &layers,
+                                         material,      hdr};
             const size_t count = activeLights.lights.size();
             const size_t first = activeLights.hasMainLight ? 1 : 0;
             for (size_t i = first; i < count; ++i)
@@ -511,13 +697,15 @@ void PrePassRenderLoop::RenderLighting(const ActiveLights& activeLights, RenderT
             if (activeLights.hasMainLight && count > 0)
             {
                 RenderTexture* shadow = RenderLight(inputs, activeLights.lights[0], true);
-                if (shadow != nullptr && mainShadowMap != nullptr)
+                if (shadow != nullptr)
                 {
                     AddRenderLoopTempBuffer(m_Context->renderLoop, shadow);
-                    *mainShadowMap = shadow;
+                    if (mainShadowMap != nullptr)
+                        *mainShadowMap = shadow;
                 }
             }
         }
+        SetNoShadowsKeywords();
         const Vector4f dual = lightmapMode == 1 ? lightFade : Vector4f(lightFade.x, lightFade.y, 1.0f, 1.0f);
         device.GetBuiltinParamValues().SetVectorParam(kShaderVecLightmapFade, dual);
         device.SetStencilState(disabled, 0);
@@ -544,6 +732,8 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderTexture* target, const Li
     Camera& camera = *m_Context->camera;
     const float shadowDistance = ShadowDistance(*m_Context);
     device.SetNormalizationBackface(kNormalizationDisabled, false);
+    const DeviceStencilState* stencil = StencilState(true, 0xFF, kPrePassStencilBaseWriteMask, kFuncAlways,
+                                                     kStencilOpReplace, kStencilOpKeep, kStencilOpKeep);
 
     RenderTexture* normals = GetTempTarget(-1, -1, kDepthFormatNone, kRTFormatARGB32);
     if (normals == nullptr)
@@ -555,9 +745,19 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderTexture* target, const Li
     device.Clear(keepDepth ? kGfxClearColor : kGfxClearAll, clear, 1.0f, 0);
     device.SetViewMatrix(m_Context->worldToCamera.GetPtr());
 
+    // Probe-lit objects are marked with the lightmapped ones, except where
+    // dual lightmaps light them in real time.
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
+    const LightProbes* probes = GetLightProbes();
+    const bool markProbes =
+        probes != nullptr && probes->GetCount() > 0 && (lightmaps == nullptr || lightmaps->GetLightmapsMode() != 1);
+
     remaining.reserve(m_Objects->size() / 16);
     const Matrix4x4f& view = m_Context->worldToCamera;
     int lastPass = -1, lastReference = -1, batchCount = 0;
+    bool haveBatch = false, havePrevious = false;
+    uint32_t previousHash = 0;
+    BatchKey batch;
     const ChannelAssigns* channels = nullptr;
     for (const PrePassRenderData& data : m_RenderData)
     {
@@ -580,14 +780,26 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderTexture* target, const Li
             remaining.push_back(entry);
             continue;
         }
-        m_BatchRenderer.Flush();
-        batchCount = 0;
+        const uint32_t hash = renderer.GetCustomPropertiesHash();
+        const BatchKey key(entry, subShader, Vector4f(1, 1, 0, 0));
+        if (entry.staticBatchIndex != 0 && haveBatch && havePrevious && batch.TakesNext(key, 0.0625f, false) &&
+            hash == previousHash)
+            ++batchCount;
+        else
+        {
+            m_BatchRenderer.Flush();
+            batch = key;
+            haveBatch = true;
+            batchCount = 0;
+        }
         SetObjectScale(device, node.lodFade, node.invScale);
         if (const MaterialPropertyBlock* properties = renderer.GetCustomProperties())
             device.SetMaterialProperties(*properties);
         renderer.ApplyCustomProperties(*entry.material, entry.shader, subShader);
 
         int base = 0xC0;
+        if (markProbes && RendererUsesLightProbes(renderer))
+            base = 0x80;
         if (sub->GetValidPassCount() > 0)
         {
             if (renderer.IsLightmappedForRendering())
@@ -603,11 +815,21 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderTexture* target, const Li
             int reference = base;
             if (layer >= 0 && layer < 32 && layers.layerToStencil[layer] != -1)
                 reference |= 1 << layers.layerToStencil[layer];
-            if (pass != lastPass || reference != lastReference || batchCount <= 1)
+            if (pass == lastPass && reference == lastReference)
             {
-                device.SetStencilState(StencilState(true, 0xFF, kPrePassStencilBaseWriteMask, kFuncAlways,
-                                                    kStencilOpReplace, kStencilOpKeep, kStencilOpKeep),
-                                       reference);
+                // A run of one state: set again while it holds one object,
+                // else the channels of its first stay.
+                if (batchCount <= 1)
+                {
+                    device.SetStencilState(stencil, reference);
+                    channels = entry.material->SetPassWithShader(pass, entry.shader, subShader);
+                }
+            }
+            else
+            {
+                m_BatchRenderer.Flush();
+                batchCount = 0;
+                device.SetStencilState(stencil, reference);
                 channels = entry.material->SetPassWithShader(pass, entry.shader, subShader);
                 lastReference = reference;
             }
@@ -617,6 +839,8 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderTexture* target, const Li
                 m_BatchRenderer.Add(&renderer, entry.subsetIndex, channels, node.worldMatrix, node.transformType);
             lastPass = pass;
         }
+        previousHash = hash;
+        havePrevious = true;
     }
     m_BatchRenderer.Flush();
     return normals;
@@ -672,13 +896,20 @@ void PrePassRenderLoop::RenderFinalPass(RenderTexture* target, RenderTexture* li
     else
         g_ShaderKeywords.Disable(hdrKeyword);
 
+    const LightProbes* probes = GetLightProbes();
+    const bool probeLighting = probes != nullptr && probes->GetCount() > 0;
     ColorRGBAf ambient(0, 0, 0, 1);
     if (const RenderSettings* settings = GetRenderSettingsPtr())
         ambient = settings->GetAmbientLight();
     if (linearLighting)
         ambient = ToLinearColor(ambient);
     device.SetViewMatrix(m_Context->worldToCamera.GetPtr());
+    const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     const ChannelAssigns* channels = nullptr;
+    int lastPass = -1, batchCount = 0;
+    bool haveBatch = false, havePrevious = false;
+    uint32_t previousHash = 0;
+    BatchKey batch;
     for (const PrePassRenderData& data : m_RenderData)
     {
         const RenderObjectData& entry = (*m_Objects)[data.roIndex];
@@ -688,7 +919,19 @@ void PrePassRenderLoop::RenderFinalPass(RenderTexture* target, RenderTexture* li
             continue;
         const VisibleNode& node = *entry.visibleNode;
         BaseRenderer& renderer = *node.renderer;
-        m_BatchRenderer.Flush();
+        const Vector4f scaleOffset = entry.staticBatchIndex != 0 ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapST();
+        const uint32_t hash = renderer.GetCustomPropertiesHash();
+        const BatchKey key(entry, subShader, scaleOffset);
+        if (entry.staticBatchIndex != 0 && haveBatch && havePrevious && batch.TakesNext(key, 1e-6f, true) &&
+            hash == previousHash)
+            ++batchCount;
+        else
+        {
+            m_BatchRenderer.Flush();
+            batch = key;
+            haveBatch = true;
+            batchCount = 0;
+        }
         SetObjectScale(device, node.lodFade, node.invScale);
         if (const MaterialPropertyBlock* properties = renderer.GetCustomProperties())
             device.SetMaterialProperties(*properties);
@@ -697,21 +940,76 @@ void PrePassRenderLoop::RenderFinalPass(RenderTexture* target, RenderTexture* li
         {
             if (PassType(*sub, pass) != Facetry::kPassPrepassFinal)
                 continue;
-            const Vector4f scaleOffset = entry.staticBatchIndex != 0 ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapST();
-            if (const LightmapSettings* lightmaps = GetLightmapSettingsPtr())
-                SetupObjectLightmaps(*lightmaps, entry.lightmapIndex, scaleOffset, false);
-            float sh[9][3] = {};
-            for (int c = 0; c < 3; ++c)
-                sh[0][c] += (&ambient.r)[c] * 3.5449078f;
-            SetSHConstants(sh, device.GetBuiltinParamValues());
-            channels = entry.material->SetPassWithShader(pass, entry.shader, subShader);
+            if (pass != lastPass || batchCount <= 1)
+            {
+                if (pass != lastPass)
+                {
+                    m_BatchRenderer.Flush();
+                    batchCount = 0;
+                }
+                if (lightmaps != nullptr)
+                    SetupObjectLightmaps(*lightmaps, entry.lightmapIndex, scaleOffset, false);
+                float sh[9][3] = {};
+                if (probeLighting && RendererUsesLightProbes(renderer))
+                    AddLightProbeCoefficients(renderer, node.worldAABB, &sh[0][0]);
+                for (int c = 0; c < 3; ++c)
+                    sh[0][c] += (&ambient.r)[c] * 3.5449078f;
+                SetSHConstants(sh, device.GetBuiltinParamValues());
+                channels = entry.material->SetPassWithShader(pass, entry.shader, subShader);
+            }
             if (channels != nullptr)
                 m_BatchRenderer.Add(&renderer, entry.subsetIndex, channels, node.worldMatrix, node.transformType);
+            lastPass = pass;
         }
+        previousHash = hash;
+        havePrevious = true;
     }
     m_BatchRenderer.Flush();
     device.SetSRGBWrite(false);
 }
+
+namespace
+{
+// The depth of the objects the pre-pass leaves to the forward loop, added
+// to the depth the lights and the camera's depth texture read: all of them
+// when the camera asks for a depth texture, else the shadow receivers
+// among them for the main directional light's shadows.
+void RenderRemainingDepth(const Camera& camera, const RenderObjectDataContainer& remaining,
+                          const ActiveLights& activeLights, RenderTexture* colorOwner, RenderTexture* depthOwner,
+                          RenderTexture* target)
+{
+    if (!gGraphicsCaps.hasRenderToDepthTexture || colorOwner == nullptr)
+        return;
+    const bool depthTexture = (camera.GetDepthTextureFlags() & 1) != 0;
+    const bool mainShadows = activeLights.hasMainLight && !activeLights.lights.empty() &&
+                             activeLights.lights[0].light != nullptr &&
+                             activeLights.lights[0].light->GetType() == kLightDirectional &&
+                             activeLights.lights[0].light->GetShadowSettings().m_Type != 0;
+    if (!depthTexture && !mainShadows)
+        return;
+    Shader* shader = GetCameraDepthTextureShader();
+    if (remaining.empty() || shader == nullptr)
+        return;
+    RenderObjectDataContainer receivers(kMemTempAlloc);
+    if (!depthTexture)
+    {
+        for (const RenderObjectData& entry : remaining)
+        {
+            const Facetry::IntShader* runtime = entry.shader != nullptr ? entry.shader->GetRuntimeShader() : nullptr;
+            if (entry.visibleNode->renderer->GetReceiveShadows() && runtime != nullptr &&
+                runtime->GetSubShaderIndexForPath(2) != -1)
+                receivers.push_back(entry);
+        }
+        if (receivers.empty())
+            return;
+    }
+    RenderSurfaceHandle color = colorOwner->GetColorSurfaceHandle();
+    const RenderSurfaceHandle depth =
+        depthOwner != nullptr ? depthOwner->GetDepthSurfaceHandle() : GetGfxDevice().GetBackBufferDepthSurface();
+    RenderTexture::SetActive(1, &color, depth, target, 0, kCubeFaceUnknown, 0);
+    RenderSceneShaderReplacement(depthTexture ? remaining : receivers, shader, "RenderType");
+}
+}  // namespace
 
 void DoPrePassRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& objects,
                          RenderObjectDataContainer& remaining, RenderTexture*& depthTexture,
@@ -731,14 +1029,17 @@ void DoPrePassRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& 
     if (count > 0)
         std::sort(objects.begin(), objects.end(), RenderPrePassObjectSorter());
 
-    const Vector4f fade(0.0f, 0.0f, 1.0f, 1.0f);
-    device.GetBuiltinParamValues().SetVectorParam(kShaderVecLightmapFade, fade);
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    Vector4f fade, fadeCenter;
+    CalculateLightShadowFade(camera, 1.0f, fade, fadeCenter);
+    values.SetVectorParam(kShaderVecLightmapFade, fade);
+    values.SetVectorParam(kShaderVecShadowFadeCenterAndType, fadeCenter);
     ColorRGBAf ambient(0, 0, 0, 1);
     if (const RenderSettings* settings = GetRenderSettingsPtr())
         ambient = settings->GetAmbientLight();
     if (GetActiveColorSpace() == 1)
         ambient = ToLinearColor(ambient);
-    device.GetBuiltinParamValues().SetVectorParam(kShaderVecAmbient, Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
+    values.SetVectorParam(kShaderVecAmbient, Vector4f(ambient.r, ambient.g, ambient.b, ambient.a));
 
     RenderTexture* target = camera.GetCurrentTargetTexture();
     if (target != nullptr && !target->IsCreated())
@@ -758,6 +1059,9 @@ void DoPrePassRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& 
     depthTexture = normals;
 
     TextureID depthID = target != nullptr ? target->GetSecondaryTextureID() : TextureID();
+    // Whose colour and depth surfaces the forward objects' depth goes to.
+    RenderTexture* depthColorOwner = normals;
+    RenderTexture* depthOwner = target;
     const GfxDeviceRenderer renderer = device.GetRenderer();
     const bool es2 = renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES20Mobile;
     if (es2)
@@ -774,14 +1078,23 @@ void DoPrePassRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& 
             loop.RenderDepthOnly();
             depthTexture = depth;
             depthID = depth->GetTextureID();
+            depthColorOwner = depth;
+            depthOwner = depth;
             if (depthWasCopied != nullptr)
                 *depthWasCopied = true;
         }
     }
-    else if (renderer == kGfxRendererOpenGLES30 && target != nullptr)
+    RenderRemainingDepth(camera, remaining, activeLights, depthColorOwner, depthOwner, target);
+    if (renderer == kGfxRendererOpenGLES30 && target != nullptr)
     {
-        if (RenderTexture* copy = GetTempTarget(-1, -1, target->GetDepthFormat(), kRTFormatDepth))
+        if (RenderTexture* copy =
+                GetRenderBufferManager().GetTempBuffer(-1, -1, target->GetDepthFormat(), kRTFormatDepth,
+                                                       RenderBufferManager::kRBDepthSurfaceFlag, kRTReadWriteLinear, 1))
         {
+            copy->GetSettings().m_FilterMode = kTexFilterNearest;
+            copy->ApplySettings();
+            if (!copy->IsCreated())
+                copy->Create();
             AddRenderLoopTempBuffer(context.renderLoop, copy);
             device.ResolveDepthIntoTexture(copy->GetColorSurfaceHandle(), copy->GetDepthSurfaceHandle());
             depthTexture = copy;
@@ -795,9 +1108,20 @@ void DoPrePassRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& 
     loop.RenderLighting(activeLights, target, depthID, normals, lightBuffer, fade, layers, receiverBounds,
                         &mainShadowMap);
     Facetry::g_GlobalAllowShaderStencil = true;
+    if (camera.GetClearStencilAfterLightingPass())
+    {
+        const float none[4] = {0, 0, 0, 0};
+        device.Clear(kGfxClearStencil, none, 1.0f, 0);
+    }
     loop.RenderFinalPass(target, lightBuffer, camera.GetUsingHDR(), linearLighting);
     if (lightBuffer != nullptr)
+    {
+        // The buffer is read no more: its surfaces lose the hints that
+        // would keep or load their contents.
+        device.SetSurfaceFlags(lightBuffer->GetColorSurfaceHandle(), 0, ~3u);
+        device.SetSurfaceFlags(lightBuffer->GetDepthSurfaceHandle(), 0, ~3u);
         AddRenderLoopTempBuffer(context.renderLoop, lightBuffer);
+    }
 
     if ((camera.GetDepthTextureFlags() & 2) != 0)
     {
@@ -824,4 +1148,5 @@ void CleanupPrePassRenderLoop()
 {
     gLightingMaterial.Forget();
     gCombineMaterial.Forget();
+    gCollectShadowsMaterial.Forget();
 }

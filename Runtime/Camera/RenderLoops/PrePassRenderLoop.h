@@ -76,6 +76,11 @@ public:
 // 2 lightmapped (see the lighting step).
 int PrePassLightingMode(const ActiveLight& light);
 
+class ChannelAssigns;
+// The vertex input a light's geometry is drawn with on the renderer: the
+// position, and the normal too where the device's programs declare it.
+ChannelAssigns LightGeometryChannels(GfxDeviceRenderer renderer);
+
 void DoPrePassRenderLoop(RenderLoopContext& context, RenderObjectDataContainer& objects,
                          RenderObjectDataContainer& remaining, RenderTexture*& depthTexture,
                          RenderTexture*& depthNormalsTexture, RenderTexture*& mainShadowMap,

@@ -37,9 +37,15 @@ void RenderLightShadowMaps(ForwardShadowMap& record, ShadowCameraData& cameraDat
         record.texture = CollectShadows(*cameraData.camera, *receivers, record.texture, light, matrices,
                                         cameraData.splitDistances, cameraData.splitSpheres, softShadows,
                                         dualLightmaps, clear);
+        if (record.texture == nullptr)
+            SetNoShadowsKeywords();
     }
-    if (record.texture == nullptr)
+    else
+    {
+        // The map is sampled by the lit passes, which choose their own
+        // keywords; nothing drawn meanwhile is a shadowed receiver.
         SetNoShadowsKeywords();
+    }
 }
 
 RenderTexture* CollectShadows(Camera& camera, const std::vector<ShadowReceiver>& receivers, RenderTexture* shadowMap,

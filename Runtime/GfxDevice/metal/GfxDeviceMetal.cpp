@@ -538,13 +538,13 @@ void GfxDeviceMetal::SetTextureCombiners(TextureCombinersHandle textureCombiners
     for (int i = 0; i < count; ++i)
     {
         const Facetry::TextureBinding& binding = combiners->bindings[i];
-        Facetry::shaderprops::PropertyLocation location;
-        const Facetry::TexEnv* env = Facetry::shaderprops::GetTexEnv(props, binding.texName, kTexDimAny, location);
-        env->PrepareData(binding.texName.index, binding.matrixName, props, &records[i]);
+        Facetry::GetTexEnvForBinding(binding, props)
+            ->PrepareData(binding.texName.index, binding.matrixName, props, &records[i]);
         // The dimension the pass was made for wins over the one found now.
         const int dimension = combiners->GetDimension(i);
         if (dimension != 15)
             records[i].flags = static_cast<uint16_t>((records[i].flags & ~15u) | static_cast<uint32_t>(dimension));
+        Facetry::shaderprops::PropertyLocation location;
         Vector4f& color = colors[i];
         if (binding.texColor.name.IsValid())
             std::memcpy(&color, Facetry::shaderprops::GetVector(props, binding.texColor.name, location), sizeof(color));

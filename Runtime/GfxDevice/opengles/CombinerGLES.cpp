@@ -67,9 +67,9 @@ void SetTextureCombinersGLES(TextureCombinersHandle handle, const Facetry::Prope
     for (int i = 0; i < count; ++i)
     {
         const Facetry::TextureBinding& binding = combiners->bindings[i];
+        Facetry::GetTexEnvForBinding(binding, props)
+            ->PrepareData(binding.texName.index, binding.matrixName, props, &records.Get()[i]);
         Facetry::shaderprops::PropertyLocation location;
-        const Facetry::TexEnv* env = Facetry::shaderprops::GetTexEnv(props, binding.texName, kTexDimAny, location);
-        env->PrepareData(binding.texName.index, binding.matrixName, props, &records.Get()[i]);
         Vector4f& color = colors.Get()[i];
         if (binding.texColor.name.IsValid())
             std::memcpy(&color, Facetry::shaderprops::GetVector(props, binding.texColor.name, location), sizeof(color));

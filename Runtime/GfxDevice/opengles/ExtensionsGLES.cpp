@@ -2,7 +2,9 @@
 #include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <type_traits>
 
 ExtFuncGLES gExtFuncGLES;
 
@@ -51,14 +53,85 @@ void ResetQueryExtensionCache()
     s_HaveExtensions = false;
 }
 
+namespace
+{
+// The dispatch-table entry of a name and function type, null when the
+// table has no such entry.
+template <class F>
+F GLESFunctions::*FindGLESMember(const char* name)
+{
+#define VX_GLES_MEMBER_BY_NAME(type, function, requirement) \
+    if constexpr (std::is_same_v<type, F>)                  \
+    {                                                       \
+        if (std::strcmp(name, #function) == 0)              \
+            return &GLESFunctions::function;                \
+    }
+    VX_GLES_FUNCTIONS(VX_GLES_MEMBER_BY_NAME)
+#undef VX_GLES_MEMBER_BY_NAME
+    return nullptr;
+}
+
+// The role becomes the first of the names whose entry point is there.
+template <class F>
+void LookUp(F GLESFunctions::*& role, std::initializer_list<const char*> names)
+{
+    role = nullptr;
+    for (const char* name : names)
+    {
+        F GLESFunctions::*member = FindGLESMember<F>(name);
+        if (member != nullptr && gGL.*member != nullptr)
+        {
+            role = member;
+            return;
+        }
+    }
+}
+
+// The name as it is and, while missing, with each suffix appended
+// (literally, also to a name that already ends in one).
+template <class F>
+void LookUpWithSuffixes(F GLESFunctions::*& role, const char* name)
+{
+    const std::string base(name);
+    LookUp(role, {name, (base + "KHR").c_str(), (base + "OES").c_str(), (base + "EXT").c_str(), (base + "NV").c_str()});
+}
+}  // namespace
+
+void ExtFuncGLES_InitCommonExt(ExtFuncGLES* table)
+{
+    LookUp(table->pushGroupMarker, {"glPushGroupMarkerEXT"});
+    LookUp(table->popGroupMarker, {"glPopGroupMarkerEXT"});
+    LookUp(table->alphaFuncQCOM, {"glAlphaFuncQCOM"});
+    LookUp(table->queryCounter, {"glQueryCounterEXT", "glQueryCounterNV"});
+    LookUp(table->getQueryObjectui64v, {"glGetQueryObjectui64vEXT", "glGetQueryObjectui64vNV"});
+    LookUp(table->debugMessageControl, {"glDebugMessageControlKHR"});
+    LookUp(table->debugMessageCallback, {"glDebugMessageCallbackKHR"});
+    if (table->debugMessageControl == nullptr && table->debugMessageCallback == nullptr)
+    {
+        LookUp(table->debugMessageControl, {"glDebugMessageControl"});
+        LookUp(table->debugMessageCallback, {"glDebugMessageCallback"});
+    }
+}
+
 void ExtFuncGLES2_InitExt()
 {
     gExtFuncGLES = ExtFuncGLES();
-    gExtFuncGLES.mapBufferRange = &GLESFunctions::glMapBufferRangeEXT;
-    gExtFuncGLES.flushMappedBufferRange = &GLESFunctions::glFlushMappedBufferRangeEXT;
-    gExtFuncGLES.unmapBuffer = &GLESFunctions::glUnmapBufferOES;
-    gExtFuncGLES.getProgramBinary = &GLESFunctions::glGetProgramBinaryOES;
-    gExtFuncGLES.programBinary = &GLESFunctions::glProgramBinaryOES;
+    ExtFuncGLES_InitCommonExt(&gExtFuncGLES);
+    LookUpWithSuffixes(gExtFuncGLES.genQueries, "glGenQueries");
+    LookUpWithSuffixes(gExtFuncGLES.deleteQueries, "glDeleteQueries");
+    LookUpWithSuffixes(gExtFuncGLES.beginQuery, "glBeginQuery");
+    LookUpWithSuffixes(gExtFuncGLES.endQuery, "glEndQuery");
+    LookUpWithSuffixes(gExtFuncGLES.getQueryObjectuiv, "glGetQueryObjectuiv");
+    LookUpWithSuffixes(gExtFuncGLES.mapBufferRange, "glMapBufferRange");
+    LookUpWithSuffixes(gExtFuncGLES.flushMappedBufferRange, "glFlushMappedBufferRange");
+    LookUpWithSuffixes(gExtFuncGLES.unmapBuffer, "glUnmapBuffer");
+    LookUpWithSuffixes(gExtFuncGLES.discardFramebuffer, "glDiscardFramebufferEXT");
+    LookUpWithSuffixes(gExtFuncGLES.mapBuffer, "glMapBufferOES");
+    LookUpWithSuffixes(gExtFuncGLES.drawBuffers, "glDrawBuffersNV");
+    LookUp(gExtFuncGLES.getProgramBinary, {"glGetProgramBinaryOES"});
+    LookUp(gExtFuncGLES.programBinary, {"glProgramBinaryOES"});
+    gExtFuncGLES.renderbufferStorageMultisample = nullptr;
+    gExtFuncGLES.framebufferTexture2DMultisample = nullptr;
 }
 
 void ExtFuncGLES2_InitMSAASupport(bool* apple, bool* imgOrExt, int* samplesEnum)
@@ -100,10 +173,22 @@ void ExtFuncGLES2_InitMSAASupport(bool* apple, bool* imgOrExt, int* samplesEnum)
 void ExtFuncGLES3_InitExt()
 {
     gExtFuncGLES = ExtFuncGLES();
-    gExtFuncGLES.renderbufferStorageMultisample = &GLESFunctions::glRenderbufferStorageMultisample;
-    gExtFuncGLES.mapBufferRange = &GLESFunctions::glMapBufferRange;
-    gExtFuncGLES.flushMappedBufferRange = &GLESFunctions::glFlushMappedBufferRange;
-    gExtFuncGLES.unmapBuffer = &GLESFunctions::glUnmapBuffer;
+    ExtFuncGLES_InitCommonExt(&gExtFuncGLES);
+    gExtFuncGLES.genQueries = &GLESFunctions::glGenQueries;
+    gExtFuncGLES.deleteQueries = &GLESFunctions::glDeleteQueries;
+    gExtFuncGLES.beginQuery = &GLESFunctions::glBeginQuery;
+    gExtFuncGLES.endQuery = &GLESFunctions::glEndQuery;
+    gExtFuncGLES.getQueryObjectuiv = &GLESFunctions::glGetQueryObjectuiv;
     gExtFuncGLES.getProgramBinary = &GLESFunctions::glGetProgramBinary;
     gExtFuncGLES.programBinary = &GLESFunctions::glProgramBinary;
+    gExtFuncGLES.getUniformBlockIndex = &GLESFunctions::glGetUniformBlockIndex;
+    gExtFuncGLES.getActiveUniformBlockiv = &GLESFunctions::glGetActiveUniformBlockiv;
+    gExtFuncGLES.getActiveUniformBlockName = &GLESFunctions::glGetActiveUniformBlockName;
+    gExtFuncGLES.uniformBlockBinding = &GLESFunctions::glUniformBlockBinding;
+    gExtFuncGLES.getActiveUniformsiv = &GLESFunctions::glGetActiveUniformsiv;
+    gExtFuncGLES.flushMappedBufferRange = &GLESFunctions::glFlushMappedBufferRange;
+    gExtFuncGLES.bindBufferBase = &GLESFunctions::glBindBufferBase;
+    gExtFuncGLES.mapBufferRange = &GLESFunctions::glMapBufferRange;
+    gExtFuncGLES.unmapBuffer = &GLESFunctions::glUnmapBuffer;
+    gExtFuncGLES.renderbufferStorageMultisample = &GLESFunctions::glRenderbufferStorageMultisample;
 }

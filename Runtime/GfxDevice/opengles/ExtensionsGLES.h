@@ -29,6 +29,23 @@ struct ExtFuncGLES
     typedef PFNGLGETPROGRAMBINARYPROC GetProgramBinary;
     typedef PFNGLPROGRAMBINARYPROC ProgramBinary;
 
+    // Common to both versions: debug groups, the alpha test of some
+    // drivers, timer queries and debug output.
+    PFNGLPUSHGROUPMARKEREXTPROC GLESFunctions::*pushGroupMarker = nullptr;
+    PFNGLPOPGROUPMARKEREXTPROC GLESFunctions::*popGroupMarker = nullptr;
+    PFNGLALPHAFUNCQCOMPROC GLESFunctions::*alphaFuncQCOM = nullptr;
+    PFNGLQUERYCOUNTEREXTPROC GLESFunctions::*queryCounter = nullptr;
+    PFNGLGETQUERYOBJECTUI64VEXTPROC GLESFunctions::*getQueryObjectui64v = nullptr;
+    PFNGLDEBUGMESSAGECONTROLKHRPROC GLESFunctions::*debugMessageControl = nullptr;
+    PFNGLDEBUGMESSAGECALLBACKKHRPROC GLESFunctions::*debugMessageCallback = nullptr;
+
+    // Queries (OpenGL ES 2: an extension's; OpenGL ES 3: the core's).
+    PFNGLGENQUERIESPROC GLESFunctions::*genQueries = nullptr;
+    PFNGLDELETEQUERIESPROC GLESFunctions::*deleteQueries = nullptr;
+    PFNGLBEGINQUERYPROC GLESFunctions::*beginQuery = nullptr;
+    PFNGLENDQUERYPROC GLESFunctions::*endQuery = nullptr;
+    PFNGLGETQUERYOBJECTUIVPROC GLESFunctions::*getQueryObjectuiv = nullptr;
+
     // Multisampled render buffers and render-to-texture (OpenGL ES 2:
     // APPLE, IMG or EXT; OpenGL ES 3: the core storage function).
     StorageMultisample GLESFunctions::*renderbufferStorageMultisample = nullptr;
@@ -38,6 +55,19 @@ struct ExtFuncGLES
     UnmapBuffer GLESFunctions::*unmapBuffer = nullptr;
     GetProgramBinary GLESFunctions::*getProgramBinary = nullptr;
     ProgramBinary GLESFunctions::*programBinary = nullptr;
+
+    // OpenGL ES 2 only.
+    PFNGLDISCARDFRAMEBUFFEREXTPROC GLESFunctions::*discardFramebuffer = nullptr;
+    PFNGLMAPBUFFEROESPROC GLESFunctions::*mapBuffer = nullptr;
+    PFNGLDRAWBUFFERSNVPROC GLESFunctions::*drawBuffers = nullptr;
+
+    // OpenGL ES 3 only: uniform blocks and buffer bindings.
+    PFNGLGETUNIFORMBLOCKINDEXPROC GLESFunctions::*getUniformBlockIndex = nullptr;
+    PFNGLGETACTIVEUNIFORMBLOCKIVPROC GLESFunctions::*getActiveUniformBlockiv = nullptr;
+    PFNGLGETACTIVEUNIFORMBLOCKNAMEPROC GLESFunctions::*getActiveUniformBlockName = nullptr;
+    PFNGLUNIFORMBLOCKBINDINGPROC GLESFunctions::*uniformBlockBinding = nullptr;
+    PFNGLGETACTIVEUNIFORMSIVPROC GLESFunctions::*getActiveUniformsiv = nullptr;
+    PFNGLBINDBUFFERBASEPROC GLESFunctions::*bindBufferBase = nullptr;
 
     // The function of a role, null when the role or its entry is missing.
     template <class F>
@@ -50,6 +80,11 @@ struct ExtFuncGLES
 extern ExtFuncGLES gExtFuncGLES;
 
 // Fill the roles for the OpenGL ES 2 extensions or the OpenGL ES 3 core.
+// Each role takes the first of its names whose entry the dispatch table
+// holds (a name the table lacks has no extension here that provides it);
+// an OpenGL ES 2 role is asked under its name and then under the name with
+// "KHR", "OES", "EXT" and "NV" appended.
+void ExtFuncGLES_InitCommonExt(ExtFuncGLES* table);
 void ExtFuncGLES2_InitExt();
 // Multisampling on OpenGL ES 2: APPLE resolve, and IMG or EXT implicit
 // resolve, with the samples query enum (0x8D57 or 0x9135).

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "Runtime/GfxDevice/opengles/ExtensionsGLES.h"
 
@@ -29,14 +30,32 @@ const FunctionInfo kFunctions[kGLESFunctionCount] = {
 
 bool s_Loaded = false;
 
-// The major version of an "OpenGL ES N.M ..." version string; 0 when it
-// is not one.
-int MajorVersion(const char* version)
+// The version of an "OpenGL ES N.M ..." version string as 10 N + M; 0
+// when it is not one.
+int ContextVersion(const char* version)
 {
     const char prefix[] = "OpenGL ES ";
     if (version == nullptr || std::strncmp(version, prefix, sizeof(prefix) - 1) != 0)
         return 0;
-    return std::atoi(version + sizeof(prefix) - 1);
+    const char* number = version + sizeof(prefix) - 1;
+    const int major = std::atoi(number);
+    const char* dot = std::strchr(number, '.');
+    return major * 10 + (dot != nullptr ? std::atoi(dot + 1) % 10 : 0);
+}
+
+// Whether any of the '|'-separated extensions of requirement is listed.
+bool AnyExtensionListed(const char* extensions, const char* requirement)
+{
+    for (const char* start = requirement;;)
+    {
+        const char* bar = std::strchr(start, '|');
+        const std::string name = bar != nullptr ? std::string(start, bar) : std::string(start);
+        if (FindGLExtension(extensions, name.c_str()))
+            return true;
+        if (bar == nullptr)
+            return false;
+        start = bar + 1;
+    }
 }
 } // namespace
 
@@ -47,7 +66,7 @@ bool LoadGLESFunctions()
     auto getString = reinterpret_cast<PFNGLGETSTRINGPROC>(eglGetProcAddress("glGetString"));
     if (getString == nullptr || eglGetCurrentContext() == EGL_NO_CONTEXT)
         return false;
-    const int major = MajorVersion(reinterpret_cast<const char*>(getString(GL_VERSION)));
+    const int version = ContextVersion(reinterpret_cast<const char*>(getString(GL_VERSION)));
     const char* extensions = reinterpret_cast<const char*>(getString(GL_EXTENSIONS));
     for (int id = 0; id < kGLESFunctionCount; ++id)
     {
@@ -56,9 +75,11 @@ bool LoadGLESFunctions()
         if (info.requirement[0] == '\0')
             available = true;
         else if (std::strcmp(info.requirement, "ES3") == 0)
-            available = major >= 3;
+            available = version >= 30;
+        else if (std::strcmp(info.requirement, "ES32") == 0)
+            available = version >= 32;
         else
-            available = FindGLExtension(extensions, info.requirement);
+            available = AnyExtensionListed(extensions, info.requirement);
         *GetGLESFunctionSlot(gGL, id) =
             available ? reinterpret_cast<void*>(eglGetProcAddress(info.name)) : nullptr;
     }

@@ -141,6 +141,10 @@ std::string InsertDefaultPrecision(const std::string& fragmentSource, bool highP
 
 bool BindVProgAttrbutes(const std::string& vertexSource, ChannelAssigns& channels, unsigned program)
 {
+    // The vertex inputs whose attribute this source reads: texture
+    // coordinates 2 to 7 name no mesh channel, yet their locations are
+    // taken all the same.
+    uint32_t usedComponents = 0;
     for (int row = 0; row < kGLESAttributeCount; ++row)
     {
         if (g_GLESVertexComponents[row] < 0 || vertexSource.find(g_GLSLESAttributes[row]) == std::string::npos)
@@ -152,18 +156,21 @@ bool BindVProgAttrbutes(const std::string& vertexSource, ChannelAssigns& channel
             return false;
         }
         gGL.glBindAttribLocation(program, location, g_GLSLESAttributes[row]);
+        usedComponents |= 1u << s_VexelVertexComponents[row];
         const ShaderChannel channel = GetShaderChannelFromName(s_VexelAttributes[row]);
         if (channel != kShaderChannelNone)
             channels.Bind(channel, s_VexelVertexComponents[row]);
     }
     // A declared and used tangent takes the first free texture coordinate
-    // slot from 2 to 6.
+    // slot from 2 to 6 (never one whose attribute the source reads: the two
+    // would share a location and the program would not link).
     const size_t first = vertexSource.find("TANGENT");
     if (first != std::string::npos && vertexSource.find("TANGENT", first + 1) != std::string::npos)
     {
         for (int component = kVertexCompTexCoord2; component <= kVertexCompTexCoord6; ++component)
         {
-            if (channels.GetSourceForTarget(static_cast<VertexComponent>(component)) != kShaderChannelNone)
+            if (channels.GetSourceForTarget(static_cast<VertexComponent>(component)) != kShaderChannelNone ||
+                (usedComponents & (1u << component)) != 0)
                 continue;
             channels.Bind(kShaderChannelTangent, static_cast<VertexComponent>(component));
             gGL.glBindAttribLocation(program, component - 2, "_glesTANGENT");
@@ -384,7 +391,7 @@ int GlslGpuProgramGLES::GetGLProgram(FogMode fogMode, GpuProgramParameters& para
     if (!PatchShaderFogGLES(vertex, fragment, fogMode,
                             CanUseOptimizedFogCodeGLES(vertex, gGraphicsCaps.gles.maxVaryings)))
     {
-        printf_console("failed to patch fog code into shader; it is drawn without fog\n");
+        printf_console("failed to patch fog code into shader\n");
         m_FogFailed[fogMode] = true;
         return UseFogFreeProgram(params);
     }
@@ -406,7 +413,6 @@ int GlslGpuProgramGLES::GetGLProgram(FogMode fogMode, GpuProgramParameters& para
     gGL.glDeleteProgram(m_Programs[fogMode]);
     m_Programs[fogMode] = 0;
     m_FogFailed[fogMode] = true;
-    printf_console("the fog variant of a shader did not compile; it is drawn without fog\n");
     return UseFogFreeProgram(params);
 }
 

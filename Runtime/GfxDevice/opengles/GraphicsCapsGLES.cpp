@@ -80,11 +80,13 @@ void InitCapsCommonGLES(GraphicsCaps* caps)
     gles.isPowerVR = true;
     caps->clearOnFrameStart = true;
 
-    gles.hasDebugMarker = QueryExtension("GL_EXT_debug_marker") && gGL.glPushGroupMarkerEXT != nullptr &&
-                          gGL.glPopGroupMarkerEXT != nullptr;
-    gles.hasAlphaTestQCOM = QueryExtension("GL_QCOM_alpha_test") && gGL.glAlphaFuncQCOM != nullptr;
-    gles.hasDebugOutput = QueryExtension("GL_KHR_debug") && gGL.glDebugMessageCallbackKHR != nullptr &&
-                          gGL.glDebugMessageControlKHR != nullptr;
+    const ExtFuncGLES& functions = gExtFuncGLES;
+    gles.hasDebugMarker = QueryExtension("GL_EXT_debug_marker") &&
+                          functions.Get(functions.pushGroupMarker) != nullptr &&
+                          functions.Get(functions.popGroupMarker) != nullptr;
+    gles.hasAlphaTestQCOM = QueryExtension("GL_QCOM_alpha_test") && functions.Get(functions.alphaFuncQCOM) != nullptr;
+    gles.hasDebugOutput = QueryExtension("GL_KHR_debug") && functions.Get(functions.debugMessageCallback) != nullptr &&
+                          functions.Get(functions.debugMessageControl) != nullptr;
     gles.respecifyBuffersOnUpload = false;
     gles.orphanSharedBuffers = false;
 

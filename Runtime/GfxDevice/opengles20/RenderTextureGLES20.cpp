@@ -161,19 +161,18 @@ void DiscardCurrentFBImpl(bool color, bool depth, GLenum target)
 
 void DiscardContentsImpl(bool clear)
 {
-    RenderSurfaceBase* color = s_BoundFBO.color[0];
-    RenderSurfaceBase* depth = s_BoundFBO.depth;
-    bool colorFlag = false, depthFlag = false;
-    if (color != nullptr)
-    {
-        colorFlag = clear ? color->shouldClear : color->shouldDiscard;
-        color->shouldClear = color->shouldDiscard = false;
-    }
-    if (depth != nullptr)
-    {
-        depthFlag = clear ? depth->shouldClear : depth->shouldDiscard;
-        depth->shouldClear = depth->shouldDiscard = false;
-    }
+    // Only the request being served is taken: a pending discard outlives
+    // the clear at binding, and is served when rendering moves away.
+    const auto take = [clear](RenderSurfaceBase* surface) {
+        if (surface == nullptr)
+            return false;
+        bool& request = clear ? surface->shouldClear : surface->shouldDiscard;
+        const bool wanted = request;
+        request = false;
+        return wanted;
+    };
+    const bool colorFlag = take(s_BoundFBO.color[0]);
+    const bool depthFlag = take(s_BoundFBO.depth);
     if (!colorFlag && !depthFlag)
         return;
     if (clear)

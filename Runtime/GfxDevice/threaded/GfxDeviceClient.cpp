@@ -262,6 +262,13 @@ void GfxDeviceClient::SetMaxBufferedFrames(int frames)
 void GfxDeviceClient::Clear(uint32_t clearFlags, const float* color, float depth, int stencil)
 {
     FlushDeferredDraws();
+    if (m_UsesRenderSurfaceTracking)
+    {
+        if ((clearFlags & kGfxClearColor) != 0)
+            SetActiveColorLoadState(kSurfaceLoadCleared);
+        if ((clearFlags & (kGfxClearDepth | kGfxClearStencil)) != 0)
+            SetLoadState(m_ActiveDepthSurface, kSurfaceLoadCleared);
+    }
     if (!m_Serialize)
         return m_RealDevice->Clear(clearFlags, color, depth, stencil);
     GfxCmdClear block{clearFlags, {color[0], color[1], color[2], color[3]}, depth, stencil};
@@ -557,8 +564,21 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int count, const 
                                                                const Facetry::PropertySheet* props,
                                                                bool hasVertexColorOrLighting, bool usesAddSpecular)
 {
-    if (count < 0)
+    // Refused stages leave nothing made and nothing written.
+    if (count < 0 || count > gGraphicsCaps.maxTexUnits || (count > 0 && texEnvs == nullptr))
         return TextureCombinersHandle();
+    for (int i = 0; i < count; ++i)
+        if (!m_RealDevice->IsCombineModeSupported(texEnvs[i].combColor))
+            return TextureCombinersHandle();
+    for (int i = 0; i < count; ++i)
+    {
+        TextureDimension dimension = kTexDimUnknown;
+        TexGenMode texGen = kTexGenUnknown;
+        if (props != nullptr || texEnvs[i].texName.IsBuiltin())
+            Facetry::shaderprops::GetTexEnvInfo(props, texEnvs[i].texName, dimension, texGen);
+        if (!Facetry::IsTexEnvSupported(texEnvs[i].texName, dimension, texGen))
+            return TextureCombinersHandle();
+    }
     ClientTextureCombiners* record = new ClientTextureCombiners;
     record->count = count;
     record->bindings = new Facetry::TextureBinding[static_cast<size_t>(std::max(count, 1))];
@@ -600,6 +620,21 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
     ClientTextureCombiners* record = static_cast<ClientTextureCombiners*>(textureCombiners.object);
     if (record == nullptr)
         return;
+    for (int i = 0; i < record->count; ++i)
+    {
+        const Facetry::FastPropertyName name = record->bindings[i].texName;
+        Facetry::shaderprops::PropertyLocation location;
+        UpdateTexGenMasks(i, props != nullptr || name.IsBuiltin()
+                                 ? Facetry::shaderprops::GetTexEnv(props, name, kTexDimAny, location)->GetTexGen()
+                                 : kTexGenNone);
+    }
+    // Units past the stages generate nothing.
+    if (record->count >= 0 && record->count <= 31)
+    {
+        const uint32_t kept = (1u << record->count) - 1u;
+        m_TexGenPositionMask &= kept;
+        m_TexGenNormalMask &= kept;
+    }
     if (!m_Serialize)
         return m_RealDevice->SetTextureCombiners(record->internalHandle, props);
     // The stages' values are not noted as patches: a list could not
@@ -615,10 +650,9 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
     for (int i = 0; i < count && stages != nullptr; ++i)
     {
         const Facetry::TextureBinding& binding = record->bindings[i];
-        Facetry::shaderprops::PropertyLocation location;
-        const Facetry::TexEnv* env = Facetry::shaderprops::GetTexEnv(props, binding.texName, kTexDimAny, location);
         TexEnvData data;
-        env->PrepareData(binding.texName.index, binding.matrixName, props, &data);
+        Facetry::GetTexEnvForBinding(binding, props)
+            ->PrepareData(binding.texName.index, binding.matrixName, props, &data);
         std::memcpy(&stages[i], &data, sizeof(data));
     }
     auto* colors = static_cast<float*>(Stream().GetWriteDataPointer(16 * count, 4));
@@ -663,19 +697,22 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, TextureDimension dimen
     Stream().WriteSubmitData();
 }
 
+void GfxDeviceClient::UpdateTexGenMasks(int unit, TexGenMode texGen)
+{
+    if (unit < 0 || unit >= 32)
+        return;
+    // Modes 2 and 3 generate from the position, 1, 4 and 5 from the normal.
+    const uint32_t bit = 1u << unit;
+    const bool position = texGen == 2 || texGen == 3;
+    const bool normal = texGen == 1 || texGen == 4 || texGen == 5;
+    m_TexGenPositionMask = position ? (m_TexGenPositionMask | bit) : (m_TexGenPositionMask & ~bit);
+    m_TexGenNormalMask = normal ? (m_TexGenNormalMask | bit) : (m_TexGenNormalMask & ~bit);
+}
+
 void GfxDeviceClient::SetTextureTransform(int unit, TextureDimension dimension, TexGenMode texGen, bool identity,
                                           const float* matrix)
 {
-    if (unit >= 0 && unit < 32)
-    {
-        // Modes 2 and 3 generate from the position, 1, 4 and 5 from the
-        // normal.
-        const uint32_t bit = 1u << unit;
-        const bool position = texGen == 2 || texGen == 3;
-        const bool normal = texGen == 1 || texGen == 4 || texGen == 5;
-        m_TexGenPositionMask = position ? (m_TexGenPositionMask | bit) : (m_TexGenPositionMask & ~bit);
-        m_TexGenNormalMask = normal ? (m_TexGenNormalMask | bit) : (m_TexGenNormalMask & ~bit);
-    }
+    UpdateTexGenMasks(unit, texGen);
     if (!m_Serialize)
         return m_RealDevice->SetTextureTransform(unit, dimension, texGen, identity, matrix);
     GfxCmdSetTextureTransform block{unit, dimension, texGen, identity ? 1 : 0, {}};
@@ -731,14 +768,23 @@ void GfxDeviceClient::SetShadersMainThread(Facetry::SubProgram* subPrograms[kSha
     GpuProgram* programs[kShaderTypeCount] = {};
     const GpuProgramParameters* params[kShaderTypeCount] = {};
     int32_t sizes[kShaderTypeCount] = {};
-    int paramsIndex = 0;
-    if (m_Renderer == kGfxRendererOpenGLES20 || m_Renderer == kGfxRendererOpenGLES20Mobile ||
-        m_Renderer == kGfxRendererOpenGLES30)
-        paramsIndex = std::clamp(static_cast<int>(m_FogParams.mode), 0, kFogModeCount - 1);
+    // The parameter set of the fog mode in force (an unknown mode takes the
+    // fog-free one). Directly, only the OpenGL family keeps a set per fog
+    // mode; other devices patch fog into the program itself.
+    const int fogMode = m_FogParams.mode;
+    int paramsIndex = std::clamp(fogMode, 0, kFogModeCount - 1);
+    if (!m_Serialize)
+    {
+        const GfxDeviceRenderer real = m_RealDevice->GetRenderer();
+        const bool setPerFogMode = real == 0 || real == kGfxRendererOpenGLES20 ||
+                                   real == kGfxRendererOpenGLES20Mobile || real == kGfxRendererOpenGLES30;
+        paramsIndex =
+            setPerFogMode ? std::clamp(static_cast<int>(m_RealDevice->GetFogParams().mode), 0, kFogModeCount - 1) : 0;
+    }
+    std::fill(std::begin(m_CurrentContext->shadersActive), std::end(m_CurrentContext->shadersActive), false);
     for (int stage = 0; stage < kShaderTypeCount; ++stage)
     {
         Facetry::SubProgram* sub = subPrograms[stage];
-        m_CurrentContext->shadersActive[stage] = sub != nullptr;
         if (sub == nullptr)
             continue;
         GpuProgramParameters& set = sub->GetParams(paramsIndex);
@@ -748,25 +794,26 @@ void GfxDeviceClient::SetShadersMainThread(Facetry::SubProgram* subPrograms[kSha
             {
                 WriteCommand(*m_CommandQueue, kGfxCmd_CreateShaderParameters);
                 WritePointer(*m_CommandQueue, sub);
-                Write<int32_t>(*m_CommandQueue, paramsIndex);
+                Write<int32_t>(*m_CommandQueue, m_Serialize ? fogMode : paramsIndex);
                 m_CommandQueue->WriteSubmitData();
                 WaitForWorkerSignal();
             }
             else
-                m_RealDevice->CreateShaderParameters(sub, static_cast<FogMode>(paramsIndex));
+                m_RealDevice->CreateShaderParameters(sub, static_cast<FogMode>(m_Serialize ? fogMode : paramsIndex));
+            set.MakeReady();
         }
         programs[stage] = sub->GetGpuProgram();
         params[stage] = &set;
         sizes[stage] = set.GetValuesSize();
+        // A program answers for its own stage; one GLSL program carries the
+        // vertex and fragment stages together.
+        const int type = programs[stage] != nullptr ? programs[stage]->GetImplType() : kGpuProgramUnknown;
+        if (type == stage)
+            m_CurrentContext->shadersActive[stage] = true;
+        if (type == kGpuProgramGLSL)
+            m_CurrentContext->shadersActive[kShaderVertex] = m_CurrentContext->shadersActive[kShaderFragment] = true;
     }
-    // One GLSL program carries every stage from the vertex slot, and the
-    // real device then answers every stage as active: the pass leaves the
-    // fixed-function combiners alone only when asked the same here (setting
-    // them unbinds the program).
-    const GpuProgram* vertex = programs[kShaderVertex];
-    if (vertex != nullptr && vertex->GetImplType() == kGpuProgramGLSL)
-        for (bool& active : m_CurrentContext->shadersActive)
-            active = true;
+    m_CurrentContext->hasSetShaders = true;
     if (!m_Serialize)
     {
         uint8_t* owned[kShaderTypeCount] = {};
@@ -779,15 +826,15 @@ void GfxDeviceClient::SetShadersMainThread(Facetry::SubProgram* subPrograms[kSha
                                                                                  nullptr, nullptr);
                 buffers[stage] = owned[stage];
             }
-        m_RealDevice->SetShadersThreadable(nullptr, programs, params, buffers);
+        const Facetry::SubProgram* vertexSub = subPrograms[kShaderVertex];
+        m_RealDevice->SetShadersThreadable(vertexSub != nullptr ? &vertexSub->GetChannels() : nullptr, programs, params,
+                                           buffers);
         for (uint8_t* buffer : owned)
             delete[] buffer;
         return;
     }
     SyncBuiltinValues();
     const bool recording = m_RecordingDepth > 0;
-    if (recording)
-        m_CurrentContext->hasSetShaders = true;
     WriteCommand(Stream(), kGfxCmd_SetShaders);
     for (GpuProgram* program : programs)
         WritePointer(Stream(), program);
@@ -1269,13 +1316,10 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderColorSurface(TextureID texture,
                                                               int depth, TextureDimension dimension,
                                                               RenderTextureFormat format, uint32_t createFlags)
 {
+    // The record carries the size only: the real surface holds the rest.
     ClientRenderSurface* record = new ClientRenderSurface;
-    record->textureID = texture;
     record->width = width;
     record->height = height;
-    record->samples = samples;
-    record->flags = createFlags;
-    record->colorSurface = true;
     if (!m_Serialize)
     {
         record->internalHandle = m_RealDevice->CreateRenderColorSurface(texture, width, height, samples, depth,
@@ -1294,11 +1338,9 @@ RenderSurfaceHandle GfxDeviceClient::CreateRenderDepthSurface(TextureID texture,
                                                               uint32_t createFlags)
 {
     ClientRenderSurface* record = new ClientRenderSurface;
-    record->textureID = texture;
     record->width = width;
     record->height = height;
-    record->samples = samples;
-    record->flags = createFlags;
+    record->depthFormat = depthFormat;
     if (!m_Serialize)
     {
         record->internalHandle = m_RealDevice->CreateRenderDepthSurface(texture, width, height, samples, dimension,
@@ -1345,15 +1387,36 @@ void GfxDeviceClient::SetRenderTargets(int count, RenderSurfaceHandle* colorHand
 {
     FlushDeferredDraws();
     count = std::clamp(count, 0, 4);
+    if (m_UsesRenderSurfaceTracking)
+    {
+        // Targets that are not bound again keep what they hold.
+        for (int i = 0; i < 4; ++i)
+            if (!(i < count && colorHandles[i] == m_ActiveColorSurfaces[i]))
+                LeaveTarget(m_ActiveColorSurfaces[i]);
+        if (depthHandle != m_ActiveDepthSurface)
+            LeaveTarget(m_ActiveDepthSurface);
+    }
     for (int i = 0; i < 4; ++i)
         m_ActiveColorSurfaces[i] = i < count ? colorHandles[i] : RenderSurfaceHandle();
     m_ActiveDepthSurface = depthHandle;
+    const RenderSurfaceBase* color0 = m_ActiveColorSurfaces[0].object;
+    const RenderSurfaceBase* depth = m_ActiveDepthSurface.object;
+    if (color0 != nullptr && !color0->backBuffer && depth != nullptr &&
+        (depth->width != color0->width || depth->height != color0->height))
+        ErrorString("Dimensions of color surface does not match dimensions of depth surface");
     if (!m_Serialize)
     {
+        // A null record, or one without a real surface, is the back buffer.
+        const auto realOrBackBuffer = [this](RenderSurfaceHandle handle, RenderSurfaceHandle backBuffer) {
+            const RenderSurfaceHandle real = Real(handle);
+            return real.IsValid() ? real : backBuffer;
+        };
         RenderSurfaceHandle real[4];
         for (int i = 0; i < count; ++i)
-            real[i] = Real(colorHandles[i]);
-        return m_RealDevice->SetRenderTargets(count, real, Real(depthHandle), mipLevel, face, flags);
+            real[i] = realOrBackBuffer(colorHandles[i], m_RealDevice->GetBackBufferColorSurface());
+        return m_RealDevice->SetRenderTargets(count, real,
+                                              realOrBackBuffer(depthHandle, m_RealDevice->GetBackBufferDepthSurface()),
+                                              mipLevel, face, flags);
     }
     WriteCommand(Stream(), flags != 0 ? kGfxCmd_SetRenderTargetsWithFlags : kGfxCmd_SetRenderTargets);
     for (int i = 0; i < 4; ++i)
@@ -1379,6 +1442,7 @@ void GfxDeviceClient::DiscardContents(RenderSurfaceHandle& surface)
 {
     if (!surface.IsValid())
         return;
+    SetLoadState(surface, kSurfaceLoadNothing);
     if (!m_Serialize)
     {
         RenderSurfaceHandle real = Real(surface);
@@ -1407,6 +1471,43 @@ RenderSurfaceHandle GfxDeviceClient::GetActiveRenderDepthSurface()
     return m_ActiveDepthSurface;
 }
 
+void GfxDeviceClient::SetLoadState(RenderSurfaceHandle surface, int32_t state)
+{
+    if (surface.IsValid())
+        static_cast<ClientRenderSurface*>(surface.object)->loadState = state;
+}
+
+void GfxDeviceClient::SetActiveColorLoadState(int32_t state)
+{
+    for (RenderSurfaceHandle& active : m_ActiveColorSurfaces)
+        SetLoadState(active, state);
+}
+
+void GfxDeviceClient::LeaveTarget(RenderSurfaceHandle surface)
+{
+    if (surface.IsValid() && static_cast<ClientRenderSurface*>(surface.object)->loadState != kSurfaceLoadNothing)
+        SetLoadState(surface, kSurfaceLoadLeft);
+}
+
+void GfxDeviceClient::IgnoreNextUnresolveOnCurrentRenderTarget()
+{
+    SetActiveColorLoadState(kSurfaceLoadNothing);
+    SetLoadState(m_ActiveDepthSurface, kSurfaceLoadNothing);
+}
+
+void GfxDeviceClient::IgnoreNextUnresolveOnRS(RenderSurfaceHandle surface)
+{
+    SetLoadState(surface, kSurfaceLoadNothing);
+}
+
+void GfxDeviceClient::BeforeDrawCall(bool)
+{
+    if (!m_UsesRenderSurfaceTracking)
+        return;
+    SetActiveColorLoadState(kSurfaceLoadDrawn);
+    SetLoadState(m_ActiveDepthSurface, kSurfaceLoadDrawn);
+}
+
 bool GfxDeviceClient::IsRenderTargetConfigValid(uint32_t width, uint32_t height, RenderTextureFormat colorFormat,
                                                 DepthBufferFormat depthFormat)
 {
@@ -1415,6 +1516,8 @@ bool GfxDeviceClient::IsRenderTargetConfigValid(uint32_t width, uint32_t height,
 
 void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepFlags)
 {
+    // The record mirrors the flags, so that the engine reads from the
+    // surface it holds what it gave the device.
     if (surface.IsValid())
         surface.object->flags = (surface.object->flags & keepFlags) | (flags & ~keepFlags);
     if (!m_Serialize)
@@ -1689,6 +1792,7 @@ void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type)
 
 void GfxDeviceClient::ImmediateEnd()
 {
+    BeforeDrawCall(true);
     if (!m_Serialize)
         return m_RealDevice->ImmediateEnd();
     SyncBuiltinValues();

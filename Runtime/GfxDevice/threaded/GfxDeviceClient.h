@@ -275,6 +275,8 @@ public:
     void ResolveDepthIntoTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth) override;
     RenderSurfaceHandle GetActiveRenderColorSurface(int index) override;
     RenderSurfaceHandle GetActiveRenderDepthSurface() override;
+    void IgnoreNextUnresolveOnCurrentRenderTarget() override;
+    void IgnoreNextUnresolveOnRS(RenderSurfaceHandle surface) override;
     bool IsRenderTargetConfigValid(uint32_t width, uint32_t height, RenderTextureFormat colorFormat,
                                    DepthBufferFormat depthFormat) override;
     void SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepFlags) override;
@@ -320,7 +322,8 @@ public:
                        int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
                                int height) override;
-    void BeforeDrawCall(bool) override {}
+    // With surface tracking on, the active targets now hold drawn contents.
+    void BeforeDrawCall(bool immediateMode) override;
     // Nothing is generated while a vertex program runs.
     bool IsPositionRequiredForTexGen(int unit) const override
     {
@@ -401,6 +404,13 @@ private:
     };
     BatchRoute GetBatchRoute() const;
     RenderSurfaceHandle Real(RenderSurfaceHandle handle) const;
+    // The tex-gen bits of one texture unit (units of 32 and above have none).
+    void UpdateTexGenMasks(int unit, TexGenMode texGen);
+    // The load state of the client's surface records (a null handle: none).
+    static void SetLoadState(RenderSurfaceHandle surface, int32_t state);
+    void SetActiveColorLoadState(int32_t state);
+    // A target given up keeps its cleared or drawn contents for later.
+    static void LeaveTarget(RenderSurfaceHandle surface);
 
     std::unique_ptr<GfxDeviceWorker> m_Worker;
     GfxThreadableDevice* m_RealDevice = nullptr;

@@ -317,11 +317,22 @@ struct ClientDeviceRasterState : DeviceRasterState
     DeviceRasterState* internalState = nullptr;
 };
 
+// What a surface holds, as far as its loading when next bound goes.
+enum ClientSurfaceLoadState : int32_t
+{
+    kSurfaceLoadNothing = 0,  // discarded, presented, or its next unresolve ignored
+    kSurfaceLoadCleared = 1,  // cleared while bound
+    kSurfaceLoadDrawn = 2,    // drawn into while bound
+    kSurfaceLoadLeft = 3,     // left as a target while holding cleared or drawn contents
+};
+
 // A surface as the engine holds it; a null real handle on a back-buffer
 // record stands for the real device's own back buffer.
 struct ClientRenderSurface : RenderSurfaceBase
 {
     RenderSurfaceHandle internalHandle;
+    DepthBufferFormat depthFormat = 0;  // depth surfaces only
+    int32_t loadState = kSurfaceLoadNothing;
 };
 
 // The combiners: the real handle first, then the stage count and the

@@ -92,6 +92,8 @@ void ThreadedVBO::UpdateIndexData(const IndexBufferData& buffer)
 void ThreadedVBO::DrawVBO(const ChannelAssigns& channels, uint32_t firstIndexByte, uint32_t indexCount,
                           GfxPrimitiveType topology, uint32_t firstVertex, uint32_t vertexCount)
 {
+    // The client's surfaces learn that their targets are drawn into.
+    m_Client.BeforeDrawCall(false);
     if (!m_Client.IsSerializing())
         return m_Cell->vbo->DrawVBO(channels, firstIndexByte, indexCount, topology, firstVertex, vertexCount);
     m_Client.SyncBuiltinValues();
@@ -108,6 +110,7 @@ void ThreadedVBO::DrawCustomIndexed(const ChannelAssigns& channels, void* indice
                                     GfxPrimitiveType topology, uint32_t vertexRangeBegin, uint32_t vertexRangeEnd,
                                     uint32_t drawVertexCount)
 {
+    m_Client.BeforeDrawCall(false);
     if (!m_Client.IsSerializing())
         return m_Cell->vbo->DrawCustomIndexed(channels, indices, indexCount, topology, vertexRangeBegin,
                                               vertexRangeEnd, drawVertexCount);
@@ -293,9 +296,13 @@ void ThreadedDynamicVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIn
 void ThreadedDynamicVBO::DrawChunk(const ChannelAssigns& channels)
 {
     if (!m_Client.IsSerializing())
+    {
+        m_Client.BeforeDrawCall(false);
         return m_Client.GetRealDevice()->GetDynamicVBO().DrawChunk(channels);
+    }
     if (!m_ChunkReady)
         return;
+    m_Client.BeforeDrawCall(false);
     m_Client.SyncBuiltinValues();
     ThreadedStreamBuffer& stream = m_Client.GetCommandQueue();
     WriteCommand(stream, kGfxCmd_DynVBO_DrawChunk);

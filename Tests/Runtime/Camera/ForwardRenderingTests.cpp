@@ -379,6 +379,53 @@ TEST_P(ForwardRenderingTest, EntriesSplitAtQueue2500AndZeroScaledRenderersHaveNo
     EXPECT_TRUE(CheckNoGLErrors());
 }
 
+// One entry per slot with the slot's values; the sort distance is the
+// view depth or the negated squared distance as the camera's transparency
+// sort mode and projection say, and an empty slot draws with the default
+// material.
+TEST_P(ForwardRenderingTest, EntriesCarryTheirSlotsAndTheDistanceOfTheSortMode)
+{
+    Camera& camera = MakeCamera("camera", Vector3f(0, 0, 5));
+    Vexel::Material* material = MaterialFromText(OpaqueColorShaderText(), ColorRGBAf(1, 0, 0, 1));
+    MeshRenderer& renderer = MakeRenderer("quad", MakeQuadMesh(1.0f), material, Vector3f(1, 2, 0));
+    renderer.SetMaterialCount(2);
+    renderer.SetMaterial(nullptr, 1);
+    renderer.SetLayeringData(0x00030002u);
+    renderer.SetLightmapIndexIntNoDirty(4);
+    const RenderLoop& loop = camera.GetRenderLoop();
+    // In front of the camera at view depth 5, squared distance 1 + 4 + 25.
+    const struct
+    {
+        int sortMode;
+        bool orthographic;
+        float distance;
+    } cases[] = {{0, false, -30.0f}, {0, true, -5.0f}, {1, true, -30.0f}, {2, false, -5.0f}, {7, true, -5.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.sortMode);
+        camera.SetTransparencySortMode(c.sortMode);
+        camera.SetOrthographic(c.orthographic);
+        RenderFrame();
+        const RenderObjectDataContainer& opaque = loop.m_Objects[RenderLoop::kOpaqueList];
+        ASSERT_EQ(opaque.size(), 2u);
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            const RenderObjectData& entry = opaque[slot];
+            EXPECT_EQ(entry.material, slot == 0 ? material : Vexel::Material::GetDefault());
+            EXPECT_EQ(entry.shader, entry.material->GetShader());
+            EXPECT_EQ(entry.sourceMaterialIndex, slot);
+            EXPECT_EQ(entry.subsetIndex, renderer.GetSubsetIndex(slot));
+            EXPECT_EQ(entry.subShaderIndex, -1);
+            EXPECT_EQ(entry.queueIndex, 2000);
+            EXPECT_EQ(entry.lightmapIndex, 4);
+            EXPECT_EQ(entry.layeringData, 0x00030002u);
+            EXPECT_NEAR(entry.distance, c.distance, 1e-4f);
+            EXPECT_NEAR(entry.distanceAlongView, 5.0f, 1e-5f);
+        }
+    }
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
 TEST_P(ForwardRenderingTest, ObjectScaleSetsTheLevelOfDetailFadeKeyword)
 {
     const int keyword = keywords::Create("ENABLE_LOD_FADE");

@@ -7,13 +7,12 @@
 #include <cmath>
 
 #include "External/facetry/Library/ShaderPass.h"
-#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/Culling/CullingParameters.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/ForwardVertexRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
-#include "Tests/Runtime/Camera/RenderLoopDeviceFixture.h"
-#include "Tests/Runtime/Camera/TestQuadRenderer.h"
+#include "Tests/Runtime/Camera/ListRenderLoopFixture.h"
 
 namespace
 {
@@ -40,6 +39,77 @@ TEST(VertexLitPassTest, SuitabilityByTypeLightmapAndOptions)
             << c.type << " " << c.lightmapped << " " << c.rgbm << " " << c.passOptions;
 }
 
+// Steps go into one run only with an equal drawing state: the lights
+// compared by their pointers, the level-of-detail fades within a
+// sixteenth, the inverse scales within a millionth, the rest exactly.
+TEST(VertexLitStateTest, StatesAreEqualWithinTheirTolerances)
+{
+    const ActiveLight lights[2] = {};
+    const ActiveLight* first[2] = {&lights[0], &lights[1]};
+    const ActiveLight* swapped[2] = {&lights[1], &lights[0]};
+    const ActiveLight* copy[2] = {&lights[0], &lights[1]};
+    const auto make = [&](int variant) {
+        ForwardVertexRenderState state{};
+        state.rendererType = 1;
+        state.invScale = 1.0f;
+        state.lodFade = 0.25f;
+        state.material = &lights[0];
+        state.shader = &lights[1];
+        state.lightCount = 2;
+        state.lights = first;
+        state.lightmapIndex = 255;
+        state.lightmapST = Vector4f(1, 1, 0, 0);
+        switch (variant)
+        {
+        case 1:
+            state.lights = copy;
+            break;
+        case 2:
+            state.lights = swapped;
+            break;
+        case 3:
+            state.lightCount = 1;
+            break;
+        case 4:
+            state.lights = nullptr;
+            break;
+        case 5:
+            state.lodFade = 0.3125f;
+            break;
+        case 6:
+            state.lodFade = 0.32f;
+            break;
+        case 7:
+            state.invScale = 1.0000005f;
+            break;
+        case 8:
+            state.invScale = 1.00001f;
+            break;
+        case 9:
+            state.lightmapST.z = 0.5f;
+            break;
+        case 10:
+            state.passIndex = 1;
+            break;
+        case 11:
+            state.customPropertiesHash = 3;
+            break;
+        default:
+            break;
+        }
+        return state;
+    };
+    const struct
+    {
+        int variant;
+        bool equal;
+    } cases[] = {{0, true},  {1, true}, {2, false}, {3, false}, {4, false},  {5, true},
+                 {6, false}, {7, true}, {8, false}, {9, false}, {10, false}, {11, false}};
+    const ForwardVertexRenderState reference = make(0);
+    for (const auto& c : cases)
+        EXPECT_EQ(make(c.variant) == reference, c.equal) << c.variant;
+}
+
 const char* const kVertexLit =
     "Shader \"Test/VertexLit\" { SubShader { Pass { Tags { \"LightMode\" = \"Vertex\" } Lighting On "
     "Material { Diffuse (1, 1, 1, 1) } } } }";
@@ -47,84 +117,8 @@ const char* const kTwoPasses =
     "Shader \"Test/TwoPasses\" { SubShader { Pass { Tags { \"LightMode\" = \"Vertex\" } Lighting On "
     "Material { Diffuse (1, 1, 1, 1) } } Pass { Tags { \"LightMode\" = \"Always\" } Blend One One Color (0, 0, 0.25, 0) } } }";
 
-class RecordingRenderable : public Renderable
+class VertexLitTest : public ListRenderLoopTest
 {
-public:
-    explicit RecordingRenderable(std::vector<std::string>* log) : m_Log(log) {}
-    void RenderRenderable(CullResults&) override
-    {
-        m_Log->push_back(std::string("renderable") + (IsInsideRenderLoop() ? " inside" : ""));
-    }
-
-private:
-    std::vector<std::string>* m_Log;
-};
-
-class VertexLitTest : public RenderLoopDeviceTest
-{
-protected:
-    void SetUp() override
-    {
-        RenderLoopDeviceTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_Camera = &m_Objects.MakeCamera("camera");
-        m_Camera->SetClearFlags(kCameraClearSolidColor);
-        m_Camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-        GetRenderManager().SetCurrentCamera(m_Camera);
-        RenderTexture::SetActive(nullptr);
-        Device().SetProjectionMatrix(m_Camera->GetProjectionMatrix());
-        const float black[4] = {0, 0, 0, 0};
-        Device().SetAmbient(black);
-        SetDefaultStates();
-        m_Context.camera = m_Camera;
-        m_Context.cullResults = &m_Cull;
-        m_Context.worldToCamera = m_Camera->GetWorldToCameraMatrix();
-        m_Context.renderQueueStart = 0;
-        m_Context.renderQueueEnd = 5000;
-        m_Cull.nodes.reserve(16);
-    }
-
-    // A node of the renderer drawn by the loop with its first material, at
-    // the queue, lit by the lights of the active list given.
-    void AddEntry(TestQuadRenderer& renderer, const Vector3f& position, float scale, int queue,
-                  std::vector<uint32_t> lights = {})
-    {
-        m_Cull.nodes.push_back(renderer.MakeNode(position, scale));
-        if (m_Cull.forwardLightOffsets.empty())
-            m_Cull.forwardLightOffsets.push_back(0);
-        for (uint32_t light : lights)
-            m_Cull.forwardLightIndices.push_back(light);
-        m_Cull.forwardLightOffsets.push_back(static_cast<uint32_t>(m_Cull.forwardLightIndices.size()));
-        const VisibleNode& node = m_Cull.nodes.back();
-        Vexel::Material* material = renderer.materials[0];
-        RenderObjectData entry{};
-        entry.material = material;
-        entry.queueIndex = static_cast<int16_t>(queue);
-        entry.subShaderIndex = -1;
-        entry.lightmapIndex = 255;
-        const Vector3f d = position - m_Camera->GetPosition();
-        entry.distance = -(d.x * d.x + d.y * d.y + d.z * d.z);
-        entry.visibleNode = &node;
-        entry.shader = material->GetShader();
-        m_Objects_.push_back(entry);
-    }
-    Light& AddDirectionalLight(float angleDegrees)
-    {
-        Light& light = m_Objects.MakeLight("sun", kLightDirectional);
-        CameraObjectModel::TransformOf(light.GetGameObject())
-            .SetRotation(EulerToQuaternion(Vector3f(0, angleDegrees * 3.1415927f / 180.0f, 0)));
-        ActiveLight active;
-        active.light = &light;
-        active.lightType = kLightDirectional;
-        m_Cull.activeLights.lights.push_back(active);
-        return light;
-    }
-
-    Camera* m_Camera = nullptr;
-    CullResults m_Cull;
-    RenderLoopContext m_Context;
-    RenderObjectDataContainer m_Objects_{kMemTempAlloc};
 };
 
 TEST_P(VertexLitTest, ObjectsAreLitPerVertexByTheirLights)

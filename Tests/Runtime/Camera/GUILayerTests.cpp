@@ -8,6 +8,7 @@
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/GUILayerBindings.h"
 #include "Runtime/Camera/GUITexture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Tests/Runtime/Camera/CameraTestSupport.h"
@@ -68,6 +69,54 @@ TEST_F(GUILayerTest, DrawBoxesComeFromViewportUnitsAndPixelInsets)
     square.m_PixelInset = Rectf(-32, -32, 64, 64);
     const Rectf box = square.CalculateDrawBox(cameraRect);
     EXPECT_EQ(Rectf(cameraRect.width / 2 - 32, cameraRect.height / 2 - 32, 64, 64), box);
+}
+
+// A texture's screen rectangle rounds its edges half up; its borders cut
+// the rectangle and the source rectangle into nine cells, the top edge
+// taking the source's bottom.
+TEST_F(GUILayerTest, TextureRectanglesRoundTheirEdgesAndBordersCutNineCells)
+{
+    Texture2D& texture = *objects.Make<Texture2D>();
+    ASSERT_TRUE(texture.InitTexture(16, 8, kTexFormatRGBA32, 0, 1));
+    const ColorRGBA32 white(255, 255, 255, 255);
+    GUITextureGridLines lines;
+    MakeGUITextureGridLines(Rectf(10.5f, 20.25f, 30.0f, 10.0f), texture, Rectf(0, 0, 1, 1), 2, 3, 1, 4, white, lines);
+    ASSERT_TRUE(lines.bordered);
+    const float xs[4] = {11, 13, 38, 41}, us[4] = {0, 2.0f / 16, 1 - 3.0f / 16, 1};
+    const float ys[4] = {30, 26, 21, 20}, vs[4] = {0, 4.0f / 8, 1 - 1.0f / 8, 1};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(lines.xs[i], xs[i]) << i;
+        EXPECT_FLOAT_EQ(lines.us[i], us[i]) << i;
+        EXPECT_EQ(lines.ys[i], ys[i]) << i;
+        EXPECT_FLOAT_EQ(lines.vs[i], vs[i]) << i;
+    }
+    GUITextureVertex vertices[16];
+    uint16_t indices[54];
+    WriteGUITextureGrid(lines, vertices, indices, 0);
+    // The middle cell from its lower-left corner 5.
+    const uint16_t middle[6] = {5, 9, 6, 6, 9, 10};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(indices[24 + i], middle[i]) << i;
+    EXPECT_EQ(vertices[6].x, 38.0f);
+    EXPECT_EQ(vertices[6].y, 26.0f);
+
+    // Without borders: one quad, -0.5 rounding up to 0.
+    MakeGUITextureGridLines(Rectf(-0.5f, 0.0f, 4.0f, 2.0f), texture, Rectf(0.25f, 0.5f, 0.5f, 0.25f), 0, 0, 0, 0, white,
+                            lines);
+    ASSERT_FALSE(lines.bordered);
+    WriteGUITextureGrid(lines, vertices, indices, 0);
+    const float quad[4][4] = {{0, 2, 0.25f, 0.5f}, {4, 2, 0.75f, 0.5f}, {0, 0, 0.25f, 0.75f}, {4, 0, 0.75f, 0.75f}};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(vertices[i].x, quad[i][0]) << i;
+        EXPECT_EQ(vertices[i].y, quad[i][1]) << i;
+        EXPECT_FLOAT_EQ(vertices[i].u, quad[i][2]) << i;
+        EXPECT_FLOAT_EQ(vertices[i].v, quad[i][3]) << i;
+    }
+    const uint16_t quadIndices[6] = {0, 2, 1, 1, 2, 3};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(indices[i], quadIndices[i]) << i;
 }
 
 TEST_F(GUILayerTest, HitsFollowViewportEdgesLayersAndDepth)

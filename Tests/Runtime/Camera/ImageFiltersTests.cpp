@@ -356,5 +356,41 @@ TEST_P(ImageFiltersTest, NothingIsTakenWithoutFiltersOrNeed)
     EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
 }
 
+// The transparent phase draws into the after-opaque target only where the
+// after-opaque filters' result is read later: by final filters, or as the
+// image the camera needs, and not while the screen composites without
+// that need.
+TEST_P(ImageFiltersTest, TheTransparentPhaseTargetFollowsWhoReadsTheAfterOpaqueResult)
+{
+    const struct
+    {
+        bool afterOpaque, final, needs, usesScreen;
+        bool afterTarget;
+    } cases[] = {
+        {false, true, true, false, false}, {true, false, false, false, false}, {true, false, true, false, true},
+        {true, true, false, false, true},  {true, true, false, true, false},   {true, true, true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        ImageFilters filters;
+        if (c.afterOpaque)
+            filters.AddImageFilter(ImageFilter(m_Object->QueryComponent<Transform>(), &OtherFunc, false, true));
+        if (c.final)
+            filters.AddImageFilter(ImageFilter(m_Object->QueryComponent<Transform>(), &OtherFunc, false, false));
+        filters.Prepare(true, false, 1);
+        ASSERT_NE(filters.GetTargetBeforeOpaque(), nullptr);
+        RenderTexture* expected =
+            c.afterTarget ? filters.GetTargetAfterOpaque(true, false) : filters.GetTargetBeforeOpaque();
+        EXPECT_EQ(filters.GetTargetAfterOpaque(c.needs, c.usesScreen), expected)
+            << c.afterOpaque << c.final << c.needs << c.usesScreen;
+        if (c.afterTarget)
+        {
+            EXPECT_NE(expected, filters.GetTargetBeforeOpaque());
+        }
+        filters.DoRender(nullptr, false, false, true, false);
+    }
+    EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, ImageFiltersTest, ::testing::Values(2, 3), GLESVersionName);
 }  // namespace

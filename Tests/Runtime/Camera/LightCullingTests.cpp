@@ -125,6 +125,56 @@ TEST_F(LightCullingTest, LightsThatCannotLightAnythingAreLeftOut)
     }
 }
 
+// A local light's reach of the near and far planes, and which of the
+// active lights the pre-pass draws: not a spot light wholly beyond the far
+// plane, not a baked light beyond the shadow distance.
+TEST_F(LightCullingTest, LocalLightsKnowTheirPlanesAndWhetherThePrePassDrawsThem)
+{
+    const struct
+    {
+        const char* name;
+        LightType type;
+        float z, range;
+        bool baked, intersectsNear, intersectsFar, prepass;
+    } cases[] = {
+        {"middle", kLightPoint, 50.0f, 2.0f, false, false, false, true},
+        // 1.5 - 1.27 x 2 is within the near plane's 1.001.
+        {"at the near plane", kLightPoint, 1.5f, 2.0f, false, true, false, true},
+        {"at the far plane", kLightPoint, 99.0f, 2.0f, false, false, true, true},
+        {"spot beyond the far plane", kLightSpot, 101.0f, 10.0f, false, false, true, false},
+        {"baked, beyond the shadows", kLightPoint, 90.0f, 2.0f, true, false, false, false},
+        {"baked, within the shadows", kLightPoint, 4.0f, 2.0f, true, false, false, true},
+    };
+    Camera& camera = m_Objects.MakeCullingCamera();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Light& light = MakeLightAt(c.name, c.type, Vector3f(0, 0, c.z), c.range);
+        if (c.baked)
+        {
+            light.SetActuallyLightmapped(true);
+            light.SetLightmappingMode(kLightmappingAuto);
+        }
+        CullResults results;
+        camera.Cull(results);
+        const ActiveLight* active = Find(results, light);
+        ASSERT_NE(active, nullptr);
+        EXPECT_FALSE(active->isOffscreenVertexLight);
+        EXPECT_EQ(active->intersectsNear, c.intersectsNear);
+        EXPECT_EQ(active->intersectsFar, c.intersectsFar);
+        EXPECT_EQ(active->isVisibleInPrepass, c.prepass);
+        if (!c.prepass)
+        {
+            EXPECT_EQ(active->screenRect, Rectf(0, 0, 0, 0));
+        }
+        else
+        {
+            EXPECT_GT(active->screenRect.width, 0.0f);
+        }
+        light.GetGameObject().Deactivate(Vexel::kNormalDeactivate);
+    }
+}
+
 TEST_F(LightCullingTest, MainLightIsTheFirstHeaviestQualifyingDirectional)
 {
     const struct

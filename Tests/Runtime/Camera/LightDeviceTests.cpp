@@ -2,8 +2,17 @@
 // rectangle and its restoration, and the default spot cookie.
 #include <gtest/gtest.h>
 
+#include "External/facetry/Library/Facetry.h"
+#include "External/facetry/Library/PropertySheet.h"
+#include "External/facetry/Library/TexEnv.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Culling/CullResults.h"
+#include "Runtime/Camera/LightManager.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Tests/Runtime/Camera/CameraTestSupport.h"
+#include "Tests/Runtime/Camera/RenderLoopDeviceFixture.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
 
 namespace
@@ -54,7 +63,68 @@ TEST_P(LightOnDeviceTest, ScissorFollowsTheLightsRectangleInTheViewport)
     EXPECT_EQ(4, scissor[3]);
 }
 
+// The light's colour times the blend reaches the built-in colour, and its
+// texture the global light texture with the cookie's texel size.
+class LightPropertiesTest : public RenderLoopDeviceTest
+{
+};
+
+TEST_P(LightPropertiesTest, PropertiesGiveTheColourAndTheTextureWithItsTexelSize)
+{
+    ASSERT_NE(Facetry::g_GlobalProperties, nullptr);
+    Texture2D& cookie = *m_Objects.Make<Texture2D>();
+    ASSERT_TRUE(cookie.InitTexture(8, 4, kTexFormatRGBA32, 0, 1));
+    Light& light = m_Objects.MakeLight("sun", kLightDirectional);
+    light.SetColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+    light.SetIntensity(2.0f);
+    light.SetCookie(&cookie);
+    ASSERT_EQ(light.GetLightTexture(), &cookie);
+    const Facetry::FastPropertyName texelSize("_LightTexture0_TexelSize");
+    Facetry::g_GlobalProperties->SetVector(texelSize, 9, 9, 9, 9);
+    light.SetPropsToFacetry(0.5f);
+    EXPECT_EQ(Device().GetBuiltinParamValues().GetVectorParam(kShaderVecLightColor0Forward), Vector4f(0, 0, 0, 1));
+    const Facetry::TexEnv* env = Facetry::g_GlobalProperties->GetTexEnv(Facetry::FastPropertyName("_LightTexture0"));
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env->GetTextureID(), cookie.GetTextureID());
+    EXPECT_EQ(Facetry::g_GlobalProperties->GetVector(texelSize), Vector4f(0.125f, 0.25f, 8.0f, 4.0f));
+}
+
+// The forward passes' lights bring their light textures: the main light's
+// cookie before the base pass, an additive light's before its pass.
+TEST_P(LightPropertiesTest, ForwardPassLightsBindTheirLightTextures)
+{
+    Texture2D& sunCookie = *m_Objects.Make<Texture2D>();
+    ASSERT_TRUE(sunCookie.InitTexture(4, 4, kTexFormatRGBA32, 0, 1));
+    Texture2D& spotCookie = *m_Objects.Make<Texture2D>();
+    ASSERT_TRUE(spotCookie.InitTexture(2, 2, kTexFormatRGBA32, 0, 1));
+    Light& sun = m_Objects.MakeLight("sun", kLightDirectional);
+    sun.SetCookie(&sunCookie);
+    Light& spot = m_Objects.MakeLight("spot", kLightSpot);
+    spot.SetCookie(&spotCookie);
+    const Facetry::FastPropertyName lightTexture("_LightTexture0");
+    const auto bound = [&]() {
+        const Facetry::TexEnv* env = Facetry::g_GlobalProperties->GetTexEnv(lightTexture);
+        return env != nullptr ? env->GetTextureID() : TextureID();
+    };
+
+    alignas(ForwardLightsBlock) uint8_t storage[sizeof(ForwardLightsBlock)] = {};
+    ForwardLightsBlock& block = *reinterpret_cast<ForwardLightsBlock*>(storage);
+    ActiveLight main;
+    main.light = &sun;
+    block.mainLight = &main;
+    block.lastAddLightBlend = block.lastVertexLightBlend = 1.0f;
+    GetLightManager().SetupForwardBaseLights(block);
+    EXPECT_EQ(bound(), sunCookie.GetTextureID());
+
+    GetLightManager().SetupForwardAddLight(&spot, 0.5f);
+    EXPECT_EQ(bound(), spotCookie.GetTextureID());
+    const ColorRGBAf& c = spot.GetConvertedFinalColor();
+    EXPECT_EQ(Device().GetBuiltinParamValues().GetVectorParam(kShaderVecLightColor0Forward),
+              Vector4f(c.r * 0.5f, c.g * 0.5f, c.b * 0.5f, c.a * 0.5f));
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, LightOnDeviceTest, ::testing::Values(2, 3), GLESVersionName);
+INSTANTIATE_TEST_SUITE_P(Devices, LightPropertiesTest, ::testing::Values(2, 3), GLESVersionName);
 
 class SpotCookieTest : public ::testing::Test
 {

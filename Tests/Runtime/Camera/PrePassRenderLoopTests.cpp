@@ -4,10 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
 
+#include "External/facetry/Library/Facetry.h"
+#include "External/facetry/Library/PropertySheet.h"
+#include "External/facetry/Library/TexEnv.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/ObjectMatrix.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Camera/Shadows/ShadowCullData.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Runtime/Camera/RenderLoopDeviceFixture.h"
 #include "Tests/Runtime/Camera/ScreenProgramText.h"
@@ -38,6 +50,29 @@ TEST(LightingLayersTest, TheLowestFourLayersGetStencilBitsThreeToZero)
         EXPECT_EQ(layers.layerCount, c.count) << c.mask;
         for (const auto& bit : c.bits)
             EXPECT_EQ(layers.layerToStencil[bit.first], bit.second) << c.mask << " layer " << bit.first;
+    }
+}
+
+// A light's geometry feeds the position; the normal only on the device
+// whose programs take it.
+TEST(LightGeometryTest, ThePositionAndOnOneRendererTheNormal)
+{
+    const struct
+    {
+        GfxDeviceRenderer renderer;
+        bool normal;
+    } cases[] = {{kGfxRendererOpenGLES20, false},
+                 {kGfxRendererOpenGLES20Mobile, false},
+                 {kGfxRendererOpenGLES30, false},
+                 {kGfxRendererMetal, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.renderer);
+        const ChannelAssigns channels = LightGeometryChannels(c.renderer);
+        EXPECT_EQ(channels.GetSourceForTarget(kVertexCompVertex), kShaderChannelVertex);
+        EXPECT_EQ(channels.GetSourceForTarget(kVertexCompNormal), c.normal ? kShaderChannelNormal : kShaderChannelNone);
+        const uint32_t expected = (1u << kVertexCompVertex) | (c.normal ? 1u << kVertexCompNormal : 0u);
+        EXPECT_EQ(channels.GetTargetMap(), expected);
     }
 }
 
@@ -341,6 +376,63 @@ std::string PrePassShader()
 
 class PrePassLoopTest : public LightBufferTest
 {
+protected:
+    void TearDown() override
+    {
+        if (m_RenderLoop != nullptr)
+        {
+            CleanupAfterRenderLoop(*m_RenderLoop);
+            DeleteRenderLoop(m_RenderLoop);
+        }
+        LightBufferTest::TearDown();
+    }
+    // An entry of the renderer's first material at the position, scaled.
+    void AddEntry(TestQuadRenderer& renderer, const Vector3f& position, float scale = 1.0f)
+    {
+        m_Cull.nodes.push_back(renderer.MakeNode(position, scale));
+        RenderObjectData entry{};
+        entry.material = renderer.materials[0];
+        entry.shader = entry.material->GetShader();
+        entry.subShaderIndex = -1;
+        entry.queueIndex = 2000;
+        entry.lightmapIndex = 255;
+        entry.distance = -position.z * position.z;
+        entry.distanceAlongView = position.z;
+        entry.visibleNode = &m_Cull.nodes.back();
+        m_Entries.push_back(entry);
+    }
+    // The camera drawing into the target over a blue background, and its
+    // render loop for the frame's temporary textures.
+    void PrepareCamera()
+    {
+        m_Camera->SetTargetTexture(m_Target);
+        m_Camera->SetCurrentTargetTexture(m_Target);
+        m_Camera->SetClearFlags(kCameraClearSolidColor);
+        m_Camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
+        m_Context.cullResults = &m_Cull;
+        if (m_RenderLoop == nullptr)
+            m_RenderLoop = CreateRenderLoop(*m_Camera);
+        m_Context.renderLoop = m_RenderLoop;
+        SetDefaultStates();
+        Device().SetProjectionMatrix(m_Camera->GetProjectionMatrix());
+    }
+    // The whole loop over the entries; gives the textures it made.
+    void RunPrePass()
+    {
+        PrepareCamera();
+        m_Remaining.resize_uninitialized(0);
+        DoPrePassRenderLoop(m_Context, m_Entries, m_Remaining, m_DepthOut, m_DepthNormalsOut, m_ShadowsOut, m_Lights,
+                            false, &m_Copied);
+    }
+
+    CullResults m_Cull;
+    RenderObjectDataContainer m_Entries{kMemTempAlloc};
+    RenderObjectDataContainer m_Remaining{kMemTempAlloc};
+    RenderLoop* m_RenderLoop = nullptr;
+    RenderTexture* m_DepthOut = nullptr;
+    RenderTexture* m_DepthNormalsOut = nullptr;
+    RenderTexture* m_ShadowsOut = nullptr;
+    bool m_Copied = false;
 };
 
 TEST_P(PrePassLoopTest, ObjectsAreLitThroughTheLightBuffer)
@@ -350,49 +442,23 @@ TEST_P(PrePassLoopTest, ObjectsAreLitThroughTheLightBuffer)
     TestQuadRenderer lit("lit", nullptr), other("other", nullptr);
     lit.materials = {prePass};
     other.materials = {forward};
-    CullResults cull;
-    cull.nodes.reserve(4);
-    cull.nodes.push_back(lit.MakeNode(Vector3f(-1.5f, 0, kDistance), 1.5f));
-    cull.nodes.push_back(other.MakeNode(Vector3f(2, 0, kDistance), 1.0f));
-    RenderObjectDataContainer objects(kMemTempAlloc), remaining(kMemTempAlloc);
-    for (VisibleNode& node : cull.nodes)
-    {
-        RenderObjectData entry{};
-        TestQuadRenderer& renderer = static_cast<TestQuadRenderer&>(*node.renderer);
-        entry.material = renderer.materials[0];
-        entry.shader = entry.material->GetShader();
-        entry.subShaderIndex = -1;
-        entry.queueIndex = 2000;
-        entry.lightmapIndex = 255;
-        entry.visibleNode = &node;
-        objects.push_back(entry);
-    }
+    m_Cull.nodes.reserve(4);
+    AddEntry(lit, Vector3f(-1.5f, 0, kDistance), 1.5f);
+    AddEntry(other, Vector3f(2, 0, kDistance), 1.0f);
     AddLight(kLightDirectional, Vector3f(0, 5, 0), 0.5f, 60.0f);
     RegisterDataShader("Internal-CombineDepthNormals.shader");
     m_Camera->SetDepthTextureFlags(2);
-    m_Camera->SetTargetTexture(m_Target);
-    m_Camera->SetCurrentTargetTexture(m_Target);
-    m_Camera->SetClearFlags(kCameraClearSolidColor);
-    m_Camera->SetBackgroundColor(ColorRGBAf(0, 0, 1, 1));
-    m_Context.cullResults = &cull;
-    RenderLoop* renderLoop = CreateRenderLoop(*m_Camera);
-    m_Context.renderLoop = renderLoop;
-    SetDefaultStates();
-    Device().SetProjectionMatrix(m_Camera->GetProjectionMatrix());
-
-    RenderTexture *depth = nullptr, *depthNormals = nullptr, *shadows = nullptr;
-    bool copied = false;
-    DoPrePassRenderLoop(m_Context, objects, remaining, depth, depthNormals, shadows, m_Lights, false, &copied);
+    RunPrePass();
     // The forward-only object comes back for the forward loop.
-    ASSERT_EQ(remaining.size(), 1u);
-    EXPECT_EQ(remaining[0].material, forward);
-    EXPECT_TRUE(copied);
-    EXPECT_NE(depth, nullptr);
-    EXPECT_EQ(shadows, nullptr);
+    ASSERT_EQ(m_Remaining.size(), 1u);
+    EXPECT_EQ(m_Remaining[0].material, forward);
+    EXPECT_TRUE(m_Copied);
+    EXPECT_NE(m_DepthOut, nullptr);
+    EXPECT_EQ(m_ShadowsOut, nullptr);
     // The depth-normals texture: the normal facing the camera in red and
     // green, the depth 6 / 100 in blue and alpha as 8-bit fractions.
-    ASSERT_NE(depthNormals, nullptr);
-    const PixelRGBA packed = ReadTarget(depthNormals, 10, 32);
+    ASSERT_NE(m_DepthNormalsOut, nullptr);
+    const PixelRGBA packed = ReadTarget(m_DepthNormalsOut, 10, 32);
     EXPECT_TRUE(packed.Near(Pixel(128, 128, 15, 77), 2)) << packed;
     // N.L 0.5 x 2 x 0.5 through the 8-bit buffer: 2^-0.5 read back as 0.5.
     const PixelRGBA litPixel = ReadTarget(m_Target, 10, 32);
@@ -401,11 +467,284 @@ TEST_P(PrePassLoopTest, ObjectsAreLitThroughTheLightBuffer)
     // Elsewhere the final pass cleared nothing but its own colour: the
     // camera's background.
     EXPECT_EQ(ReadTarget(m_Target, 60, 60), Pixel(0, 0, 255, 255));
-    CleanupAfterRenderLoop(*renderLoop);
-    DeleteRenderLoop(renderLoop);
+    CleanupAfterRenderLoop(*m_RenderLoop);
     EXPECT_EQ(GetRenderBufferManager().GetTakenCount(), 0u);
     EXPECT_TRUE(CheckNoGLErrors());
 }
+
+// The base pass's marks stay in the target's stencil for later drawing
+// unless the camera asks for them to be cleared once the lights are drawn.
+TEST_P(PrePassLoopTest, TheStencilIsClearedAfterTheLightsOnlyWhenTheCameraAsks)
+{
+    TestQuadRenderer lit("lit", nullptr);
+    lit.materials = {MaterialFor(PrePassShader())};
+    m_Cull.nodes.reserve(2);
+    AddEntry(lit, Vector3f(-1.5f, 0, kDistance), 1.5f);
+    AddLight(kLightDirectional, Vector3f(0, 5, 0), 0.5f, 60.0f);
+    for (const bool clear : {false, true})
+    {
+        SCOPED_TRACE(clear);
+        m_Camera->SetClearStencilAfterLightingPass(clear);
+        RunPrePass();
+        // Green wherever the stencil holds 0.
+        SetUp2D();
+        RenderTexture::SetActive(m_Target);
+        SetDefaultStates();
+        Device().SetStencilState(Device().CreateStencilState(GfxStencilState{
+                                     true, 0xFF, 0xFF, kFuncEqual, kStencilOpKeep, kStencilOpKeep, kStencilOpKeep,
+                                     kFuncEqual, kStencilOpKeep, kStencilOpKeep, kStencilOpKeep}),
+                                 0);
+        const float green[4] = {0, 1, 0, 1};
+        DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, green);
+        SetDefaultStates();
+        EXPECT_EQ(ReadTarget(m_Target, 60, 60), Pixel(0, 255, 0, 255));
+        const PixelRGBA onObject = ReadTarget(m_Target, 10, 32);
+        if (clear)
+        {
+            EXPECT_EQ(onObject, Pixel(0, 255, 0, 255));
+        }
+        else
+        {
+            EXPECT_NE(onObject, Pixel(0, 255, 0, 255));
+        }
+        CleanupAfterRenderLoop(*m_RenderLoop);
+    }
+    m_Camera->SetClearStencilAfterLightingPass(false);
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
+// A pre-pass material with the tag the camera's depth shader matches.
+std::string TaggedPrePassShader()
+{
+    std::string text = PrePassShader();
+    text.replace(text.find("SubShader {"), 11, "SubShader { Tags { \"RenderType\" = \"Opaque\" }");
+    return text;
+}
+
+// The loop publishes the camera's shadow fade, and the lights read it.
+TEST_P(PrePassLoopTest, TheCamerasShadowFadeReachesTheShadersAndTheLights)
+{
+    TestQuadRenderer lit("lit", nullptr);
+    lit.materials = {MaterialFor(PrePassShader())};
+    m_Cull.nodes.reserve(2);
+    AddEntry(lit, Vector3f(0, 0, kDistance), 2.0f);
+    Light& sun = AddLight(kLightDirectional, Vector3f(0, 5, 0), 0.5f, 60.0f);
+    sun.GetShadowSettings().m_Strength = 0.75f;
+    BuiltinShaderParamValues& values = Device().GetBuiltinParamValues();
+    values.SetVectorParam(kShaderVecShadowFadeCenterAndType, Vector4f(9, 9, 9, 9));
+    RunPrePass();
+    Vector4f fade, centre;
+    CalculateLightShadowFade(*m_Camera, 1.0f, fade, centre);
+    ASSERT_GT(fade.y, 0.0f);
+    const Vector4f published = values.GetVectorParam(kShaderVecShadowFadeCenterAndType);
+    EXPECT_EQ(published, centre);
+    // The light's pass: its own strength, the camera's fade.
+    const Vector4f lightData = values.GetVectorParam(kShaderVecLightShadowData);
+    EXPECT_FLOAT_EQ(lightData.x, 0.25f);
+    EXPECT_EQ(lightData.y, fade.y);
+    EXPECT_EQ(lightData.z, fade.z);
+    EXPECT_EQ(lightData.w, fade.w);
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
+// The objects the pre-pass leaves to the forward loop are in the depth the
+// camera's depth texture gets, on both devices' ways of making it.
+TEST_P(PrePassLoopTest, TheForwardObjectsAreInTheDepthTexture)
+{
+    RegisterDataShader("Camera-DepthTexture.shader");
+    Vexel::Material* prePass = MaterialFor(TaggedPrePassShader());
+    Vexel::Material* forward = MaterialFor(
+        "Shader \"Test/TaggedForward\" { SubShader { Tags { \"RenderType\" = \"Opaque\" } Pass { Color (1, 0, 0, 1) } "
+        "} }");
+    // The depth texture's red channel as a colour.
+    Vexel::Material* show = MaterialFor(
+        "Shader \"Test/ShowDepth\" { Properties { _MainTex (\"T\", 2D) = \"white\" {} } "
+        "SubShader { Pass { ZTest Always Cull Off ZWrite Off SetTexture [_MainTex] { "
+        "combine texture } } } }");
+    TestQuadRenderer lit("lit", nullptr), other("other", nullptr);
+    lit.materials = {prePass};
+    other.materials = {forward};
+    m_Cull.nodes.reserve(4);
+    // Left half pre-pass at 6, right half forward at 3.
+    AddEntry(lit, Vector3f(-2, 0, kDistance), 2.0f);
+    AddEntry(other, Vector3f(1, 0, 3.0f), 1.0f);
+    AddLight(kLightDirectional, Vector3f(0, 5, 0), 0.5f, 60.0f);
+    m_Camera->SetDepthTextureFlags(1);
+    RunPrePass();
+    ASSERT_EQ(m_Remaining.size(), 1u);
+    ASSERT_NE(m_DepthOut, nullptr);
+    ASSERT_TRUE(m_Copied);
+    if (GetParam() == 3)
+    {
+        EXPECT_TRUE(m_DepthOut->GetDepthSurfaceFlag());
+    }
+    RenderTexture* shown = NewRenderTexture(kBackBufferSize, kBackBufferSize, kDepthFormatNone);
+    ImageFilters::Blit(m_DepthOut, shown, show, 0, true);
+    const float nearPlane = m_Camera->GetProjectionNear(), farPlane = m_Camera->GetProjectionFar();
+    const auto bufferDepth = [&](float z) {
+        return (1.0f / nearPlane - 1.0f / z) / (1.0f / nearPlane - 1.0f / farPlane);
+    };
+    // The forward quad's middle, the pre-pass quad's, and nothing.
+    EXPECT_NEAR(ReadTarget(shown, 44, 32).r, 255.0f * bufferDepth(3.0f), 3.0f) << ReadTarget(shown, 44, 32);
+    EXPECT_NEAR(ReadTarget(shown, 12, 32).r, 255.0f * bufferDepth(kDistance), 3.0f) << ReadTarget(shown, 12, 32);
+    EXPECT_EQ(ReadTarget(shown, 60, 60).r, 255);
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
+// The base pass grows the receiver bounds only by the objects within the
+// frame's shadow distance.
+TEST_P(PrePassLoopTest, OnlyReceiversWithinTheShadowDistanceBoundTheShadows)
+{
+    TestQuadRenderer nearQuad("near", nullptr), farQuad("far", nullptr);
+    nearQuad.materials = farQuad.materials = {MaterialFor(PrePassShader())};
+    m_Cull.nodes.reserve(4);
+    AddEntry(nearQuad, Vector3f(0, 0, 5.0f), 1.0f);
+    AddEntry(farQuad, Vector3f(0, 0, 40.0f), 1.0f);
+    PrepareCamera();
+    ShadowCullData cullData;
+    m_Context.shadowCullData = &cullData;
+    const struct
+    {
+        float distance;
+        float farthest;
+    } cases[] = {{10.0f, 5.0f}, {60.0f, 40.0f}, {3.0f, -1.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.distance);
+        cullData.shadowDistance = c.distance;
+        PrePassRenderLoop loop(m_Context, m_Entries);
+        for (int i = 0; i < 2; ++i)
+            loop.m_RenderData.push_back(PrePassRenderData{i});
+        MinMaxAABB bounds(Vector3f::infinityVec, -Vector3f::infinityVec);
+        m_Remaining.resize_uninitialized(0);
+        RenderTexture* normals = loop.RenderBasePass(m_Target, LightingLayers(0), m_Remaining, bounds);
+        ASSERT_NE(normals, nullptr);
+        if (c.farthest < 0.0f)
+        {
+            EXPECT_EQ(bounds.m_Max.z, -std::numeric_limits<float>::infinity());
+        }
+        else
+        {
+            EXPECT_EQ(bounds.m_Min.z, 5.0f);
+            EXPECT_EQ(bounds.m_Max.z, c.farthest);
+        }
+        CleanupAfterRenderLoop(*m_RenderLoop);
+    }
+    m_Context.shadowCullData = nullptr;
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
+std::vector<size_t> gBatchSizes;
+
+void RecordBatch(const BatchInstanceData* instances, size_t count, const ChannelAssigns& channels)
+{
+    gBatchSizes.push_back(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        SetupObjectMatrix(instances[i].xform, instances[i].xformType);
+        instances[i].renderer->Render(instances[i].subsetIndex, channels);
+    }
+}
+
+// Statically batched objects of one state share a batch: in the base pass
+// while their level-of-detail fades are within a sixteenth of the first's,
+// in the final pass only when equal.
+TEST_P(PrePassLoopTest, StaticBatchesHoldObjectsOfOneStateInEachPass)
+{
+    const RenderMultipleFunction saved = BatchRenderer::GetRenderMultiple(kRendererMesh);
+    BatchRenderer::RegisterRenderMultiple(kRendererMesh, &RecordBatch);
+    Vexel::Material* material = MaterialFor(PrePassShader());
+    std::vector<std::string> log;
+    TestQuadRenderer a("a", &log, kRendererMesh), b("b", &log, kRendererMesh), c("c", &log, kRendererMesh);
+    a.materials = b.materials = c.materials = {material};
+    m_Cull.nodes.reserve(4);
+    AddEntry(a, Vector3f(-2, 0, kDistance), 0.5f);
+    AddEntry(b, Vector3f(0, 0, kDistance), 0.5f);
+    AddEntry(c, Vector3f(2, 0, kDistance), 0.5f);
+    const float fades[3] = {0.5f, 0.55f, 0.6f};
+    for (int i = 0; i < 3; ++i)
+    {
+        m_Cull.nodes[i].lodFade = fades[i];
+        m_Entries[i].staticBatchIndex = 1;
+    }
+    PrepareCamera();
+    PrePassRenderLoop loop(m_Context, m_Entries);
+    for (int i = 0; i < 3; ++i)
+        loop.m_RenderData.push_back(PrePassRenderData{i});
+    MinMaxAABB bounds;
+    gBatchSizes.clear();
+    ASSERT_NE(loop.RenderBasePass(m_Target, LightingLayers(0), m_Remaining, bounds), nullptr);
+    // 0.55 goes with 0.5; 0.6 starts a batch of its own.
+    EXPECT_EQ(gBatchSizes, (std::vector<size_t>{2}));
+    EXPECT_EQ(log.size(), 3u);
+    gBatchSizes.clear();
+    log.clear();
+    loop.RenderFinalPass(m_Target, nullptr, false, false);
+    EXPECT_TRUE(gBatchSizes.empty());
+    EXPECT_EQ(log.size(), 3u);
+    // Equal fades batch in the final pass too.
+    for (int i = 0; i < 3; ++i)
+        m_Cull.nodes[i].lodFade = 0.5f;
+    gBatchSizes.clear();
+    loop.RenderFinalPass(m_Target, nullptr, false, false);
+    EXPECT_EQ(gBatchSizes, (std::vector<size_t>{3}));
+    BatchRenderer::RegisterRenderMultiple(kRendererMesh, saved);
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
+// Through the threaded device, whose client keeps the surfaces' flags.
+class ThreadedPrePassLoopTest : public PrePassLoopTest
+{
+protected:
+    bool DrawsThroughWorker() const override { return true; }
+};
+
+// Once the final pass has read it, the light buffer's surfaces lose the
+// two hints that would keep or load their contents; the normals buffer's
+// stay.
+TEST_P(ThreadedPrePassLoopTest, TheLightBufferLosesItsContentHintsAfterTheFinalPass)
+{
+    ASSERT_TRUE(IsThreaded());
+    TestQuadRenderer lit("lit", nullptr);
+    lit.materials = {MaterialFor(PrePassShader())};
+    m_Cull.nodes.reserve(2);
+    AddEntry(lit, Vector3f(0, 0, kDistance), 2.0f);
+    AddLight(kLightDirectional, Vector3f(0, 5, 0), 0.5f, 60.0f);
+    // Two buffers of the normals' and the light's kind in the pool, both
+    // marked with the hints.
+    RenderBufferManager& pool = GetRenderBufferManager();
+    RenderTexture* seeded[2];
+    for (RenderTexture*& texture : seeded)
+    {
+        texture = pool.GetTempBuffer(-1, -1, kDepthFormatNone, kRTFormatARGB32, 0, kRTReadWriteLinear, 1);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_TRUE(texture->Create());
+        Device().SetSurfaceFlags(texture->GetColorSurfaceHandle(), 3, ~3u);
+        Device().SetSurfaceFlags(texture->GetDepthSurfaceHandle(), 3, ~3u);
+    }
+    for (RenderTexture* texture : seeded)
+        pool.ReleaseTempBuffer(texture);
+    RunPrePass();
+    const Facetry::TexEnv* lightBuffer =
+        Facetry::g_GlobalProperties->GetTexEnv(Facetry::FastPropertyName("_LightBuffer"));
+    ASSERT_NE(lightBuffer, nullptr);
+    int cleared = 0, kept = 0;
+    for (RenderTexture* texture : seeded)
+    {
+        const bool isLightBuffer = texture->GetTextureID() == lightBuffer->GetTextureID();
+        const uint32_t color = texture->GetColorSurfaceHandle().object->flags & 3u;
+        const uint32_t depth = texture->GetDepthSurfaceHandle().object->flags & 3u;
+        EXPECT_EQ(color, isLightBuffer ? 0u : 3u);
+        EXPECT_EQ(depth, isLightBuffer ? 0u : 3u);
+        (isLightBuffer ? cleared : kept) += 1;
+    }
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(kept, 1);
+    CleanupAfterRenderLoop(*m_RenderLoop);
+    EXPECT_EQ(pool.GetTakenCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ThreadedPrePassLoopTest, ::testing::Values(2, 3), GLESVersionName);
 
 INSTANTIATE_TEST_SUITE_P(Devices, PrePassLoopTest, ::testing::Values(2, 3), GLESVersionName);
 INSTANTIATE_TEST_SUITE_P(Devices, LightBufferTest, ::testing::Values(2, 3), GLESVersionName);

@@ -6,6 +6,9 @@
 // when the runtime's clean-up freed the property names in between.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <memory>
 
 #include "External/facetry/Library/Facetry.h"
@@ -13,6 +16,7 @@
 #include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -145,6 +149,46 @@ TEST_P(RenderSettingsTextureTest, LightTexturesAreSetForShadersAgainAfterARestar
 TEST_P(RenderSettingsTextureTest, LightTexturesReachTheShadersAfterTheNamesAreNumberedAnew)
 {
     ExpectLightTexturesAcrossTwoStarts(true);
+}
+
+// A built-in texture that the next start cannot make (no 3D textures) leaves
+// its environment unbound, not bound to the texture of the earlier start.
+TEST_P(RenderSettingsTextureTest, ABuiltinTextureNotMadeAgainLeavesItsEnvironmentUnbound)
+{
+    const Facetry::TexEnv& dither = GetBuiltinShaderParamValues().GetTexEnvParam(kShaderTexEnvDitherMaskLOD);
+    StartEngineObjects();
+    const bool had3D = gGraphicsCaps.has3DTexture;
+    const TextureID first = dither.GetTextureID();
+    StopEngineObjects();
+    if (!had3D)
+        GTEST_SKIP() << "this device makes no 3D textures";
+    EXPECT_NE(first, TextureID());
+    gGraphicsCaps.has3DTexture = false;
+    StartEngineObjects();
+    EXPECT_EQ(dither.GetTextureID(), TextureID());
+    EXPECT_EQ(dither.GetBoundDimension(), kTexDimNone);
+    StopEngineObjects();
+    gGraphicsCaps.has3DTexture = had3D;
+}
+
+// A built-in environment is on its texture's user list once, however often
+// the built-ins are bound again: a second entry would outlive the
+// environment's leaving and leave the texture walking a stale user.
+TEST_P(RenderSettingsTextureTest, BuiltinEnvironmentsAreTheirTexturesUsersOnce)
+{
+    StartEngineObjects();
+    const Facetry::TexEnv& white = GetBuiltinShaderParamValues().GetTexEnvParam(kShaderTexEnvWhite);
+    for (int round = 0; round < 2; ++round)
+    {
+        const Texture* texture = white.GetTexture();
+        ASSERT_NE(texture, nullptr);
+        const std::vector<Facetry::TexEnv*>& users = texture->GetTexEnvUsers();
+        EXPECT_EQ(std::count(users.begin(), users.end(), &white), 1) << "round " << round;
+        ASSERT_LT(white.GetUserIndex(), users.size());
+        EXPECT_EQ(users[white.GetUserIndex()], &white);
+        builtintex::ReinitBuiltinTextures();
+    }
+    StopEngineObjects();
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, RenderSettingsTextureTest, ::testing::Values(2, 3), GLESVersionName);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Platform/Host/DisplayEntryPoints.h"
+#include "Runtime/Camera/Culling/CullingParameters.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -83,6 +84,23 @@ public:
         return 0;
     }
     void ImmediateEnd() override { events.push_back({"draw", {}}); }
+    void BeginFrame() override
+    {
+        m_InsideFrame = true;
+        events.push_back({"begin frame", {}});
+    }
+    void EndFrame() override
+    {
+        m_InsideFrame = false;
+        events.push_back({"end frame", {}});
+    }
+    bool IsValidState() override { return valid; }
+    void SetViewport(int x, int y, int width, int height) override
+    {
+        RecordingGfxDevice::SetViewport(x, y, width, height);
+        events.push_back({"viewport", {}});
+    }
+    bool valid = true;
     std::vector<std::string> Names() const
     {
         std::vector<std::string> names;
@@ -479,6 +497,28 @@ TEST_F(StereoCameraTest, ACameraOnADisplayWithADeviceDrawsThere)
     SetDisplayManagerEntryPoints(nullptr);
 }
 
+// A camera that joins the cameras keeps rendering only to a display that is
+// connected; the main display always is.
+TEST_F(StereoCameraTest, ACameraForADisplayThatIsNotConnectedTurnsItselfOff)
+{
+    struct Case
+    {
+        uint32_t targetDisplay;
+        bool table;
+        bool staysOn;
+    };
+    const Case cases[] = {{1, true, true}, {2, true, false}, {0, false, true}, {1, false, false}};
+    for (const Case& c : cases)
+    {
+        SetDisplayManagerEntryPoints(c.table ? &kTwoDisplaysWithDevice : nullptr);
+        m_Camera->SetEnabled(false);
+        LoadCameraFields(*m_Camera, {c.targetDisplay});
+        m_Camera->SetEnabled(true);
+        EXPECT_EQ(m_Camera->GetEnabled(), c.staysOn) << c.targetDisplay << " " << c.table;
+    }
+    SetDisplayManagerEntryPoints(nullptr);
+}
+
 TEST_F(StereoCameraTest, AHighRangeCameraIsWarnedWhereItWillNotHaveIt)
 {
     const char* const kAntiAliasing =
@@ -508,6 +548,78 @@ TEST_F(StereoCameraTest, AHighRangeCameraIsWarnedWhereItWillNotHaveIt)
         EXPECT_EQ(log.Count(kAntiAliasing), c.antiAliasingWarnings) << c.antiAliasing << " " << c.renderingPath;
         EXPECT_EQ(log.Count(kFormat), c.formatWarnings) << c.formatSupported;
     }
+}
+
+// High dynamic range is used where it was asked for, the device renders
+// into its format, and multisampling is off or the path is the pre-pass.
+TEST_F(StereoCameraTest, AHighRangeCameraUsesItOnlyWhereTheFormatAndTheAntiAliasingAllow)
+{
+    gGraphicsCaps.hasPrePassRenderLoop = true;
+    struct Case
+    {
+        bool hdr;
+        bool formatSupported;
+        int antiAliasing;
+        int renderingPath;
+        bool uses;
+    };
+    const Case cases[] = {
+        {true, true, 0, kRenderPathForward, true},   {false, true, 0, kRenderPathForward, false},
+        {true, false, 0, kRenderPathForward, false}, {true, true, 2, kRenderPathForward, false},
+        {true, true, 2, kRenderPathPrePass, true},   {true, false, 2, kRenderPathPrePass, false},
+    };
+    for (const Case& c : cases)
+    {
+        Quality().antiAliasing = c.antiAliasing;
+        m_Camera->SetRenderingPath(c.renderingPath);
+        gGraphicsCaps.supportsRenderTextureFormat[m_Device->GetDefaultHDRRTFormat()] = c.formatSupported;
+        ScopedLogCapture log;
+        LoadCameraFields(*m_Camera, {0, c.hdr});
+        EXPECT_EQ(m_Camera->CalculateUsingHDR(), c.uses) << c.hdr << c.formatSupported << c.antiAliasing;
+        m_Camera->SetupRender(kRenderFlagNone);
+        EXPECT_EQ(m_Camera->GetUsingHDR(), c.uses);
+    }
+}
+
+// A standalone render begins a frame only outside one, ends only the frame
+// it began, and draws nothing while the device is in no state to.
+TEST_F(StereoCameraTest, AStandaloneRenderEndsTheFrameItBeganAndSkipsAnInvalidDevice)
+{
+    struct Case
+    {
+        bool insideFrame;
+        bool valid;
+        std::vector<std::string> frames;
+        bool renders;
+    };
+    const Case cases[] = {
+        {false, true, {"begin frame", "end frame"}, true},
+        {true, true, {}, true},
+        {false, false, {"begin frame", "end frame"}, false},
+        {true, false, {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.insideFrame)
+            m_Device->BeginFrame();
+        m_Device->valid = c.valid;
+        m_Device->events.clear();
+        GetRenderManager().SetCurrentCamera(nullptr);
+        m_Camera->StandaloneRender(kRenderFlagSetTarget | kRenderFlagDontRestoreRenderState, nullptr, "");
+        std::vector<std::string> frames;
+        for (const std::string& name : m_Device->Names())
+            if (name.find("frame") != std::string::npos)
+                frames.push_back(name);
+        EXPECT_EQ(frames, c.frames) << c.insideFrame << c.valid;
+        // A render sets the camera's viewport; the current camera is this
+        // one either way.
+        EXPECT_EQ(m_Device->IndexOf("viewport") < m_Device->events.size(), c.renders) << c.insideFrame << c.valid;
+        EXPECT_EQ(GetRenderManager().GetCurrentCamera(), m_Camera);
+        EXPECT_EQ(m_Device->IsInsideFrame(), c.insideFrame);
+        if (c.insideFrame)
+            m_Device->EndFrame();
+    }
+    m_Device->valid = true;
 }
 
 // --- a stereo frame on OpenGL ES ---

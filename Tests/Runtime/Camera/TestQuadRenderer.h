@@ -1,7 +1,8 @@
 // A renderer for render-loop tests: one square of side 2 around its origin
 // in its local xy plane (no vertex colours), texture coordinates 0..1
 // and the normal (0, 0, -1), drawn through the immediate mode; each draw is
-// logged by name. Its visible node is built from a position and a scale.
+// logged by name. Its visible node is built from a position and a scale;
+// it may stand for another kind of renderer (a mesh, to be batched).
 #pragma once
 
 #include <string>
@@ -14,7 +15,10 @@
 class TestQuadRenderer : public BaseRenderer
 {
 public:
-    TestQuadRenderer(const char* name, std::vector<std::string>* log) : BaseRenderer(kRendererIntermediate), m_Name(name), m_Log(log) {}
+    TestQuadRenderer(const char* name, std::vector<std::string>* log, RendererType type = kRendererIntermediate)
+        : BaseRenderer(type), m_Name(name), m_Log(log)
+    {
+    }
 
     void Render(int subsetIndex, const ChannelAssigns&) override
     {

@@ -330,3 +330,41 @@ TEST_F(DynamicsComponentTest, InterpolatedBodiesBlendBetweenStepsAndExtrapolated
     EXPECT_FALSE(manager->IsInterpolated(ahead));
     manager->Update();  // without a time manager: nothing, and no crash
 }
+
+// Frozen axes: a falling body frozen on y stays at its height and one
+// frozen in rotation does not turn; releasing an axis wakes a sleeping
+// body, freezing one does not.
+TEST_F(DynamicsComponentTest, FrozenAxesHoldTheBodyAndReleasingOneWakesIt)
+{
+    struct Case
+    {
+        int constraints;
+        bool falls;
+        bool turns;
+    };
+    const Case cases[] = {{0, true, true}, {4, false, true}, {16 | 32 | 64, true, false}, {2 | 8, true, true}};
+    for (const Case& c : cases)
+    {
+        Rigidbody& body = MakeBall("Ball", Vector3f(0, 10, 0), 0.5f);
+        body.SetConstraints(c.constraints);
+        body.SetAngularVelocity(Vector3f(0, 0, 3));
+        Step(20);
+        EXPECT_EQ(TransformOf(body).GetPosition().y < 9.5f, c.falls) << c.constraints;
+        if (!c.falls)
+            EXPECT_NEAR(TransformOf(body).GetPosition().y, 10.0f, 1e-4f) << c.constraints;
+        EXPECT_EQ(Magnitude(body.GetAngularVelocity()) > 1.0f, c.turns) << c.constraints;
+        Vexel::DestroyObjectHighLevel(&body.GetGameObject());
+    }
+
+    Rigidbody& resting = MakeBall("Resting", Vector3f(0, 10, 0), 0.5f);
+    resting.SetConstraints(4);
+    Step(2);
+    ASSERT_NE(resting.GetActor(), nullptr);
+    resting.GetActor()->putToSleep();
+    resting.SetConstraints(4 | 16);
+    EXPECT_TRUE(resting.IsSleeping()) << "freezing one more axis wakes nothing";
+    resting.SetConstraints(16);
+    EXPECT_FALSE(resting.IsSleeping()) << "releasing y wakes it";
+    Step(20);
+    EXPECT_LT(TransformOf(resting).GetPosition().y, 9.5f);
+}

@@ -3,6 +3,7 @@
 // a hinge's limits, a spring's rest length), breaks reported once and the
 // broken joint destroyed, bodies going away under a joint, and each joint's
 // stored form.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -14,6 +15,7 @@
 #include "Runtime/Dynamics/HingeJoint.h"
 #include "Runtime/Dynamics/KitConversions.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/Dynamics/DynamicsComponentFixture.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/StoredObjectStreams.h"
@@ -651,4 +653,49 @@ TEST_F(DynamicsJointTest, BodyWithoutCollidersGetsItsJointWhenItsFirstColliderCo
     EXPECT_EQ(SavedDesc(joint).actors[1], anchor.GetActor());
     Step(25);
     EXPECT_NEAR(Distance(TransformOf(anchor).GetPosition(), TransformOf(bare).GetPosition()), 1.0f, 0.02f);
+}
+
+// The shared joint fields in the stored type tree: 2048 on the pre-fields,
+// the axis also marked as a vector node; the break limits carry nothing.
+// The character joint's swing axis and the configurable joint's vectors
+// and target rotation are vector nodes too; its motions and drive mode
+// are plain.
+TEST_F(DynamicsComponentTest, JointFieldsCarryTheirTypeTreeFlags)
+{
+    struct Case
+    {
+        Object* joint;
+        const char* field;
+        uint32_t flags;
+    };
+    Object* hinge = NewObject<Vexel::HingeJoint>();
+    Object* character = NewObject<Vexel::CharacterJoint>();
+    Object* configurable = NewObject<Vexel::ConfigurableJoint>();
+    const Case cases[] = {
+        {hinge, "m_ConnectedBody", 2048},
+        {hinge, "m_Anchor", 2048},
+        {hinge, "m_Axis", 2048 | 0x200000},
+        {hinge, "m_AutoConfigureConnectedAnchor", 2048},
+        {hinge, "m_ConnectedAnchor", 2048},
+        {hinge, "m_BreakForce", 0},
+        {hinge, "m_EnableCollision", 0},
+        {character, "m_SwingAxis", 0x200000},
+        {configurable, "m_SecondaryAxis", 0x200000},
+        {configurable, "m_TargetPosition", 0x200000},
+        {configurable, "m_TargetVelocity", 0x200000},
+        {configurable, "m_TargetRotation", 0x200000},
+        {configurable, "m_TargetAngularVelocity", 0x200000},
+        {configurable, "m_XMotion", 0},
+        {configurable, "m_RotationDriveMode", 0},
+    };
+    for (const Case& c : cases)
+    {
+        TypeTree tree;
+        GenerateTypeTree(*c.joint, &tree);
+        const std::string wanted = c.field;
+        const auto node = std::find_if(tree.m_Children.begin(), tree.m_Children.end(),
+                                       [&](const TypeTree& child) { return child.m_Name == wanted; });
+        ASSERT_NE(node, tree.m_Children.end()) << c.joint->GetClassName() << " " << c.field;
+        EXPECT_EQ(node->m_MetaFlag & (2048u | 0x200000u), c.flags) << c.joint->GetClassName() << " " << c.field;
+    }
 }

@@ -3,8 +3,11 @@
 // a box whose material grips across its friction direction and slides
 // along it.
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "Tests/Runtime/Dynamics/DynamicsComponentFixture.h"
+#include "Tests/Support/StoredObjectStreams.h"
 
 TEST_F(DynamicsComponentTest, MaterialValuesReachTheKitClampedAndAnisotropyFollowsTheDirection)
 {
@@ -128,6 +131,57 @@ TEST_F(DynamicsComponentTest, ManagerSettingsReachTheScene)
     EXPECT_EQ(manager->GetSolverIterationCount(), 100);
 }
 
+TEST_F(DynamicsComponentTest, StoredKitSettingsGoToTheKitAndComeBackFromIt)
+{
+    // What the manager's construction gives the kit.
+    EXPECT_FLOAT_EQ(PhysicsKit::GetParameter(PhysicsKit::kParamSkinWidth), 0.01f);
+    EXPECT_EQ(PhysicsKit::GetParameter(PhysicsKit::kParamContinuousCD), 1.0f);
+    EXPECT_FLOAT_EQ(PhysicsKit::GetParameter(PhysicsKit::kParamCCDEpsilon), 0.01f);
+
+    WritePhysicsKitSettings({2.0f, 0.15f, 0.14f, 7.0f, 0.02f});
+    auto expectKit = [](const char* when) {
+        EXPECT_FLOAT_EQ(PhysicsKit::GetParameter(PhysicsKit::kParamBounceThreshold), -2.0f) << when;
+        EXPECT_FLOAT_EQ(PhysicsKit::GetParameter(PhysicsKit::kParamDefaultSleepLinVelSquared), 0.15f * 0.15f) << when;
+        EXPECT_FLOAT_EQ(PhysicsKit::GetParameter(PhysicsKit::kParamDefaultSleepAngVelSquared), 0.14f * 0.14f) << when;
+        EXPECT_FLOAT_EQ(PhysicsKit::GetParameter(PhysicsKit::kParamMaxAngularVelocity), 7.0f) << when;
+        EXPECT_FLOAT_EQ(PhysicsKit::GetParameter(PhysicsKit::kParamSkinWidth), 0.02f) << when;
+    };
+    expectKit("set");
+    const std::vector<uint8_t> stored = WriteStoredObject(*manager);
+    PhysicsKit::ResetParameters();
+    ReadStoredObject(stored, *manager);
+    expectKit("read back");
+    const PhysicsKitSettings read = ReadPhysicsKitSettings();
+    EXPECT_FLOAT_EQ(read.bounceThreshold, 2.0f);
+    EXPECT_FLOAT_EQ(read.sleepVelocity, 0.15f);
+    EXPECT_FLOAT_EQ(read.sleepAngularVelocity, 0.14f);
+    EXPECT_FLOAT_EQ(read.maxAngularVelocity, 7.0f);
+    EXPECT_FLOAT_EQ(read.minPenetrationForPenalty, 0.02f);
+
+    // A damaged value is refused by the kit, which keeps the one it has.
+    WritePhysicsKitSettings({std::nanf(""), 0.15f, 0.14f, 7.0f, 0.02f});
+    EXPECT_FLOAT_EQ(PhysicsKit::GetParameter(PhysicsKit::kParamBounceThreshold), -2.0f);
+
+    manager->Reset();
+    EXPECT_FLOAT_EQ(PhysicsKit::GetParameter(PhysicsKit::kParamSkinWidth), 0.01f);
+}
+
+TEST_F(DynamicsComponentTest, TheStoredSolverIterationCountIsKeptInRangeAndReachesNewBodies)
+{
+    const int cases[][2] = {{0, 1}, {500, 100}, {-3, 1}, {20, 20}};
+    for (const auto& c : cases)
+    {
+        manager->m_SolverIterationCount = c[0];
+        const std::vector<uint8_t> stored = WriteStoredObject(*manager);
+        manager->m_SolverIterationCount = 6;
+        ReadStoredObject(stored, *manager);
+        EXPECT_EQ(manager->GetSolverIterationCount(), c[1]) << c[0];
+        Rigidbody& ball = MakeBall("Ball", Vector3f(0, 2.0f * float(c[1]), 0));
+        ASSERT_NE(ball.GetActor(), nullptr);
+        EXPECT_EQ(ball.GetActor()->getSolverIterationCount(), c[1]) << c[0];
+    }
+}
+
 TEST_F(DynamicsComponentTest, AGrainedBoxSlidesDownASlopeOnlyAlongItsMaterialsFrictionDirection)
 {
     // A slope of tan 0.4 under the default material (0.6); a 0.5 m box with
@@ -159,8 +213,17 @@ TEST_F(DynamicsComponentTest, AGrainedBoxSlidesDownASlopeOnlyAlongItsMaterialsFr
         Step(50);
         const float down = Dot(TransformOf(box).GetPosition() - start, RotateVectorByQuat(tilt, Vector3f(-1, 0, 0)));
         if (yaw == 0.0f)
+        {
             EXPECT_NEAR(down, slide, 0.01f * slide);
-        else
-            EXPECT_LT(std::fabs(down), 0.002f);
+            continue;
+        }
+        // It first sinks into the contact skin (1 cm), shifting a few
+        // millimetres on the way; from then on it holds.
+        EXPECT_LT(std::fabs(down), 0.01f);
+        const Vector3f settled = TransformOf(box).GetPosition();
+        Step(50);
+        EXPECT_LT(
+            std::fabs(Dot(TransformOf(box).GetPosition() - settled, RotateVectorByQuat(tilt, Vector3f(-1, 0, 0)))),
+            0.002f);
     }
 }

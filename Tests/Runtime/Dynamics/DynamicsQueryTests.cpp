@@ -1,8 +1,11 @@
 // Ray casts and batched segment casts through the manager and the engine's
 // ray cast interface, against hits worked out by hand.
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "Runtime/Dynamics/PhysicsRaycast.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/Dynamics/DynamicsComponentFixture.h"
 
 namespace
@@ -228,4 +231,134 @@ TEST_F(DynamicsComponentTest, BatchesKeepToTheLayerMaskAndNameTheRigidBody)
 
     EXPECT_EQ(GetRaycastInterface()->BatchIntersect(batch, results, 2, 1u << 0, true), 0)
         << "a static-only batch skips bodies";
+}
+
+// A static trigger through a floating ball takes new sizes, centres and
+// scales in place: the same actor, the new bounds, and no second enter (a
+// remade shape would meet the ball anew).
+TEST_F(DynamicsComponentTest, StaticPrimitiveCollidersAreResizedInPlace)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<Collider&(Vexel::GameObject&)> make;
+        std::function<void(Collider&)> change;
+        float top;  // the world bounds' top after the change
+    };
+    const Case cases[] = {
+        {"box size", [&](Vexel::GameObject& go) -> Collider& { return Add<BoxCollider>(go); },
+         [](Collider& c) { static_cast<BoxCollider&>(c).SetSize(Vector3f(1, 3, 1)); }, 1.5f},
+        {"box centre", [&](Vexel::GameObject& go) -> Collider& { return Add<BoxCollider>(go); },
+         [](Collider& c) { static_cast<BoxCollider&>(c).SetCenter(Vector3f(0, 0.25f, 0)); }, 0.75f},
+        {"sphere radius", [&](Vexel::GameObject& go) -> Collider& { return Add<SphereCollider>(go); },
+         [](Collider& c) { static_cast<SphereCollider&>(c).SetRadius(2.0f); }, 2.0f},
+        {"capsule height", [&](Vexel::GameObject& go) -> Collider& { return Add<CapsuleCollider>(go); },
+         [](Collider& c) { static_cast<CapsuleCollider&>(c).SetHeight(4.0f); }, 2.0f},
+        {"capsule radius", [&](Vexel::GameObject& go) -> Collider& { return Add<CapsuleCollider>(go); },
+         [](Collider& c) { static_cast<CapsuleCollider&>(c).SetRadius(0.8f); }, 0.8f},
+        {"scale", [&](Vexel::GameObject& go) -> Collider& { return Add<BoxCollider>(go); },
+         [this](Collider& c) { TransformOf(c).SetLocalScale(Vector3f(1, 4, 1)); }, 2.0f},
+    };
+    for (const Case& c : cases)
+    {
+        TearDown();
+        SetUp();
+        Vexel::GameObject& go = MakeNode("Zone", Vector3f(0, 0, 0));
+        Collider& collider = c.make(go);
+        collider.SetIsTrigger(true);
+        Record(go);
+        Rigidbody& ball = MakeBall("Ball", Vector3f(0, 0, 0), 0.2f);
+        ball.SetUseGravity(false);
+        Step(2);
+        ASSERT_EQ(LogOf("Zone:OnTriggerEnter").size(), 1u) << c.what;
+        ASSERT_NE(collider.GetShape(), nullptr) << c.what;
+        const PhysicsKit::Actor* actor = &collider.GetShape()->getActor();
+        c.change(collider);
+        ASSERT_NE(collider.GetShape(), nullptr) << c.what;
+        EXPECT_EQ(&collider.GetShape()->getActor(), actor) << c.what;
+        PhysicsKit::Vec3 min, max;
+        collider.GetShape()->getWorldBounds(min, max);
+        EXPECT_NEAR(max.y, c.top, 0.01f) << c.what;
+        Step(2);
+        EXPECT_EQ(LogOf("Zone:OnTriggerEnter").size(), 1u) << c.what;
+        EXPECT_EQ(LogOf("Zone:OnTriggerExit").size(), 0u) << c.what;
+    }
+}
+
+// The stored type trees mark sizes (2048) and vector nodes (0x200000).
+TEST_F(DynamicsComponentTest, PrimitiveColliderTypeTreesCarryTheirFieldFlags)
+{
+    struct Case
+    {
+        Object* collider;
+        const char* field;
+        uint32_t flags;
+    };
+    Object* box = NewObject<BoxCollider>();
+    Object* sphere = NewObject<SphereCollider>();
+    Object* capsule = NewObject<CapsuleCollider>();
+    const Case cases[] = {
+        {box, "m_Size", 2048 | 0x200000}, {box, "m_Center", 0x200000}, {sphere, "m_Radius", 2048},
+        {sphere, "m_Center", 0x200000},   {capsule, "m_Radius", 2048}, {capsule, "m_Height", 2048},
+        {capsule, "m_Center", 0x200000},  {capsule, "m_Direction", 0},
+    };
+    for (const Case& c : cases)
+    {
+        TypeTree tree;
+        GenerateTypeTree(*c.collider, &tree);
+        const auto node = std::find_if(tree.m_Children.begin(), tree.m_Children.end(),
+                                       [&](const TypeTree& child) { return child.m_Name == c.field; });
+        ASSERT_NE(node, tree.m_Children.end()) << c.field;
+        EXPECT_EQ(node->m_MetaFlag & (2048u | 0x200000u), c.flags) << c.collider->GetClassName() << " " << c.field;
+    }
+}
+
+// A static collider turned into a trigger keeps its actor and stops holding
+// a body up at once; the ray-cast exclusion follows the manager's setting
+// when the trigger flag is set again.
+TEST_F(DynamicsComponentTest, AStaticColliderBecomesATriggerInPlace)
+{
+    BoxCollider& floor = MakeBox("Floor", Vector3f(0, -0.5f, 0), Vector3f(10, 1, 10));
+    Rigidbody& ball = MakeBall("Ball", Vector3f(0, 0.5f, 0));
+    Step(20);
+    ASSERT_NEAR(TransformOf(ball).GetPosition().y, 0.5f, 0.05f) << "resting on the floor";
+    const PhysicsKit::Actor* actor = &floor.GetShape()->getActor();
+    floor.SetIsTrigger(true);
+    ASSERT_NE(floor.GetShape(), nullptr);
+    EXPECT_EQ(&floor.GetShape()->getActor(), actor);
+    EXPECT_NE(floor.GetShape()->getFlags() & PhysicsKit::kTriggerEnable, 0u);
+    Step(30);
+    EXPECT_LT(TransformOf(ball).GetPosition().y, 0.0f) << "fell through the trigger";
+
+    RaycastHit hit;
+    const Ray down(Vector3f(3, 10, 3), Vector3f(0, -1, 0));
+    EXPECT_TRUE(manager->Raycast(down, 100.0f, hit, -1)) << "triggers are hit by default";
+    manager->SetRaycastsHitTriggers(false);
+    EXPECT_TRUE(manager->Raycast(down, 100.0f, hit, -1)) << "an existing shape keeps its flags";
+    floor.SetIsTrigger(true);
+    EXPECT_FALSE(manager->Raycast(down, 100.0f, hit, -1));
+    floor.SetIsTrigger(false);
+    EXPECT_EQ(&floor.GetShape()->getActor(), actor);
+    EXPECT_TRUE(manager->Raycast(down, 100.0f, hit, -1));
+}
+
+// Setting the trigger flag again on a static trigger (to take up the
+// manager's ray-cast setting) keeps its overlaps: no exit and no second
+// enter, as a remade shape would give.
+TEST_F(DynamicsComponentTest, SettingTheTriggerFlagAgainKeepsTheOverlaps)
+{
+    BoxCollider& zone = MakeBox("Zone", Vector3f(0, 0, 0), Vector3f(2, 2, 2));
+    zone.SetIsTrigger(true);
+    Record(zone.GetGameObject());
+    Rigidbody& ball = MakeBall("Ball", Vector3f(0, 0, 0), 0.2f);
+    ball.SetUseGravity(false);
+    Step(2);
+    ASSERT_EQ(LogOf("Zone:OnTriggerEnter").size(), 1u);
+    manager->SetRaycastsHitTriggers(false);
+    zone.SetIsTrigger(true);
+    EXPECT_NE(zone.GetShape()->getFlags() & PhysicsKit::kDisableRaycasting, 0u);
+    Step(2);
+    EXPECT_EQ(LogOf("Zone:OnTriggerEnter").size(), 1u);
+    EXPECT_EQ(LogOf("Zone:OnTriggerExit").size(), 0u);
+    EXPECT_FALSE(LogOf("Zone:OnTriggerStay").empty());
 }

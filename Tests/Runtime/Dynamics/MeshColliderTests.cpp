@@ -143,6 +143,29 @@ TEST_F(MeshColliderTest, NoMeshOrAnEmptyOneGivesNoShapeAndNoMessage)
     EXPECT_FALSE(CastDown(0.0f, 0.0f, hit));
 }
 
+TEST_F(MeshColliderTest, WithoutAShapeATransformChangeTriesAgain)
+{
+    // A mesh with points only gives no shape; once it has triangles, the
+    // next move of the enabled collider builds it, a disabled one waits.
+    for (const bool enabled : {true, false})
+    {
+        Mesh& mesh = MakeMesh({{-1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {1, 0, -1}}, {});
+        MeshCollider& collider = MakeMeshCollider(enabled ? "enabled" : "disabled", Vector3f(0, 0, 0), &mesh);
+        ASSERT_EQ(nullptr, collider.GetShape());
+        collider.SetEnabled(enabled);
+        const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+        mesh.SetIndicesComplex(indices, 6, 0, kPrimitiveTriangles, kIndexFlagShortIndices);
+        EXPECT_EQ(nullptr, collider.GetShape()) << "nothing rebuilds before the move";
+        TransformOf(collider).SetPosition(Vector3f(0, 1, 0));
+        RaycastHit hit;
+        EXPECT_EQ(collider.GetShape() != nullptr, enabled);
+        EXPECT_EQ(CastDown(0.0f, 0.0f, hit), enabled);
+        if (enabled)
+            EXPECT_NEAR(hit.m_Point.y, 1.0f, 1e-4f);
+        Vexel::DestroyObjectHighLevel(&collider);
+    }
+}
+
 TEST_F(MeshColliderTest, SettingTheMeshTheShapeWasBuiltFromDoesNothing)
 {
     Mesh& square = MakeSquare();

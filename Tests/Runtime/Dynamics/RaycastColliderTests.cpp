@@ -2,6 +2,7 @@
 // lower end, its length from the y scale, thicker as a trigger, a body
 // coming to rest on its upper end, and its stored form.
 #include <cmath>
+#include <functional>
 
 #include "Runtime/Dynamics/RaycastCollider.h"
 #include "Tests/Runtime/Dynamics/DynamicsComponentFixture.h"
@@ -79,4 +80,61 @@ TEST_F(DynamicsComponentTest, RaycastColliderStoredForm)
     EXPECT_EQ(target.GetCenter(), Vector3f(1, 2, 3));
     EXPECT_EQ(target.GetLength(), 7.0f);
     EXPECT_EQ(Object::ClassIDToString(140), "RaycastCollider");
+}
+
+TEST_F(DynamicsComponentTest, RaycastColliderIsPosedAtItsLowerEndAndTurnedDown)
+{
+    Vexel::GameObject& go = MakeNode("Probe", Vector3f(0, 3, 0));
+    RaycastCollider& ray = Add<RaycastCollider>(go);
+    ray.SetCenter(Vector3f(0.5f, 1, 0));
+    ray.SetLength(2.0f);
+    ASSERT_NE(ray.GetShape(), nullptr);
+    EXPECT_NE(ray.GetShape()->getActor().getShape(0), nullptr);
+    const PhysicsKit::Pose pose = ray.GetShape()->getGlobalPose();
+    EXPECT_NEAR(pose.position.x, 0.5f, 1e-5f);
+    EXPECT_NEAR(pose.position.y, 3.0f, 1e-5f) << "the lower end: 3 + 1 - 2 / 2";
+    EXPECT_NEAR(pose.position.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(pose.rotation.x), 1.0f, 1e-5f) << "a half turn about x";
+    EXPECT_NEAR(pose.rotation.w, 0.0f, 1e-5f);
+    PhysicsKit::Vec3 min, max;
+    ray.GetShape()->getWorldBounds(min, max);
+    EXPECT_NEAR(min.y, 3.0f, 1e-3f);
+    EXPECT_NEAR(max.y, 5.0f, 1e-3f);
+}
+
+TEST_F(DynamicsComponentTest, RaycastColliderIsResizedInPlaceNotRemade)
+{
+    // A trigger ray through a floating ball: a remade shape would meet the
+    // ball anew and enter again.
+    Vexel::GameObject& go = MakeNode("Probe", Vector3f(0, 0, 0));
+    RaycastCollider& ray = Add<RaycastCollider>(go);
+    ray.SetIsTrigger(true);
+    Record(go);
+    Rigidbody& ball = MakeBall("Ball", Vector3f(0, 0, 0), 0.3f);
+    ball.SetUseGravity(false);
+    Step(2);
+    ASSERT_EQ(LogOf("Probe:OnTriggerEnter").size(), 1u);
+    const PhysicsKit::Actor* actor = &ray.GetShape()->getActor();
+
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+        float top;  // with the trigger's radius of 0.05
+    };
+    const Change changes[] = {
+        {"length", [&] { ray.SetLength(3.0f); }, 1.55f},
+        {"scale", [&] { TransformOf(ray).SetLocalScale(Vector3f(1, 2, 1)); }, 3.05f},
+        {"centre", [&] { ray.SetCenter(Vector3f(0, 0.5f, 0)); }, 4.05f},
+    };
+    for (const Change& c : changes)
+    {
+        c.apply();
+        ASSERT_NE(ray.GetShape(), nullptr) << c.what;
+        EXPECT_EQ(&ray.GetShape()->getActor(), actor) << c.what;
+        EXPECT_NEAR(ShapeTop(ray), c.top, 1e-3f) << c.what;
+        Step(2);
+        EXPECT_EQ(LogOf("Probe:OnTriggerEnter").size(), 1u) << c.what;
+        EXPECT_EQ(LogOf("Probe:OnTriggerExit").size(), 0u) << c.what;
+    }
 }

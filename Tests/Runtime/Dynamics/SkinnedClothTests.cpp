@@ -1,10 +1,12 @@
 // Skinned cloths: welded vertices read back alike, the first frame pinned
 // to the skinned pose, the blend rising over 0.1 s, the root bone's drag,
 // the renderer's link, and the cloth scenes.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "Platform/Host/DeviceInfo.h"
 #include "Runtime/Dynamics/SkinnedCloth.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Input/TimeManager.h"
@@ -243,5 +245,44 @@ TEST_F(SkinnedClothTest, ANewClothGoesToAnEmptySceneFirst)
     EXPECT_EQ(Vexel::GetClothingSceneCount(), 2) << "the first scene held particles";
     EXPECT_EQ(first->GetCloth(), &a);
     EXPECT_EQ(second->GetCloth(), &b);
+}
+TEST_F(SkinnedClothTest, TheSceneSlotsFollowTheProcessorCount)
+{
+    const int expected = systeminfo::GetProcessorCount() < 2 ? 1 : std::min(4 * systeminfo::GetProcessorCount(), 32);
+    EXPECT_EQ(Vexel::GetClothingSceneSlotCount(), expected) << "made with the main scene";
+    const int cases[][2] = {{0, 1}, {1, 1}, {2, 8}, {3, 12}, {8, 32}, {64, 32}};
+    for (const auto& c : cases)
+    {
+        Vexel::ResetClothingSceneSlots(c[0]);
+        EXPECT_EQ(Vexel::GetClothingSceneSlotCount(), c[1]) << c[0];
+        EXPECT_EQ(Vexel::GetClothingSceneCount(), 0) << c[0];
+    }
+    // One slot: a second cloth shares the first one's scene.
+    Vexel::ResetClothingSceneSlots(1);
+    SkinnedMeshRenderer* first = nullptr;
+    SkinnedMeshRenderer* second = nullptr;
+    Vexel::SkinnedCloth& a = MakeSkinnedCloth(first);
+    Vexel::SkinnedCloth& b = MakeSkinnedCloth(second);
+    ASSERT_NE(a.GetKitCloth(), nullptr);
+    ASSERT_NE(b.GetKitCloth(), nullptr);
+    EXPECT_EQ(Vexel::GetClothingSceneCount(), 1);
+}
+
+TEST_F(SkinnedClothTest, RemakingTheMainSceneReleasesTheClothScenes)
+{
+    SkinnedMeshRenderer* renderer = nullptr;
+    Vexel::SkinnedCloth& cloth = MakeSkinnedCloth(renderer);
+    ASSERT_NE(cloth.GetKitCloth(), nullptr);
+    ASSERT_EQ(Vexel::GetClothingSceneCount(), 1);
+    // A mark the set-up of a new scene does not make.
+    GetDynamicsScene()->setActorGroupPairFlags(5, 5, 6);
+    RecreateDynamicsScene();
+    ASSERT_EQ(GetDynamicsScene()->getActorGroupPairFlags(5, 5), 0u) << "the empty main scene was remade";
+    EXPECT_EQ(Vexel::GetClothingSceneCount(), 0);
+    EXPECT_EQ(cloth.GetKitCloth(), nullptr);
+    // The next frame touches no released scene.
+    Frame(0.02);
+    Vexel::UpdateSkinnedClothes();
+    EXPECT_EQ(Vexel::GetClothingSceneCount(), 0);
 }
 }  // namespace SkinnedClothTests

@@ -46,7 +46,8 @@ TEST_F(WheelColliderTest, SizesFollowTheYScaleAndTheMassIsKeptAboveZero)
     wheel.SetSuspensionDistance(0.2f);
     EXPECT_FLOAT_EQ(wheel.GetGlobalRadius(), 1.0f);
     EXPECT_FLOAT_EQ(wheel.GetGlobalSuspensionDistance(), 0.4f);
-    EXPECT_NE(wheel.GetShape(), nullptr);
+    ASSERT_NE(wheel.GetShape(), nullptr);
+    EXPECT_EQ(wheel.GetShape()->getMaterial(), 2) << "the scene's material without friction";
 
     wheel.SetMass(0.0f);
     EXPECT_FLOAT_EQ(wheel.GetMass(), 0.00001f);

@@ -97,6 +97,23 @@ TEST_F(FontAtlasTest, FirstCellAndItsTextureRectangle)
     EXPECT_GT(full, 10);
 }
 
+// A cell slides toward the block's first column and row while it stays
+// free, but never into column 0 or row 0 from a candidate elsewhere.
+TEST_F(FontAtlasTest, CellsSlideButNotIntoTheFirstColumnOrRow)
+{
+    Font* font = NewDynamicFont(kSansRegular, 16);
+    // The block's corner is taken; the next candidate lies at (1, 9), with
+    // column 0 free beside it.
+    font->m_BlockRects = {Font::IntRect{0, 0, 1, 1}};
+    font->m_FreePositions.insert(Font::TexturePosition{1, 9});
+    ASSERT_TRUE(font->AddCharacterToTexture(' ', 0, 0));
+    ASSERT_EQ(font->m_BlockRects.size(), 2u);
+    EXPECT_EQ(font->m_BlockRects[1].x, 1);
+    EXPECT_EQ(font->m_BlockRects[1].y, 1);
+    // The next candidates come from the slid cell (a 1 by 1 space).
+    EXPECT_EQ(font->m_FreePositions, (std::set<Font::TexturePosition>{{0, 0}, {2, 1}, {1, 2}}));
+}
+
 TEST_F(FontAtlasTest, WideGlyphsAreStoredTransposed)
 {
     Font* font = NewDynamicFont(kSansRegular, 24);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/Fonts/FontObjectSupport.h"
 
 namespace
@@ -74,6 +75,40 @@ TEST_F(FontSerializationTest, StaticFontStoredForm)
     expected.Put(int32_t(0)).Align();
     expected.Put(int32_t(1));
     EXPECT_EQ(WriteStoredObject(*font), expected.data);
+}
+
+// The stored record is version 4, its glyph entries version 2, and the
+// fields after the glyph entries but the last are hidden.
+TEST_F(FontSerializationTest, TypeTreeVersionsAndHiddenFields)
+{
+    Font* font = objects.New<Font>();
+    TypeTree tree;
+    GenerateTypeTree(*font, &tree);
+    EXPECT_EQ(tree.m_Type, "Font");
+    EXPECT_EQ(tree.m_Version, 4);
+    const TypeTree* rects = FindAttributeInTypeTreeNoArrays(tree, "m_CharacterRects");
+    ASSERT_NE(rects, nullptr);
+    const TypeTree* element = rects;
+    while (!element->m_Children.empty() && element->m_Type != "CharacterInfo")
+        element = &element->m_Children.back();
+    EXPECT_EQ(element->m_Type, "CharacterInfo");
+    EXPECT_EQ(element->m_Version, 2);
+    const struct
+    {
+        const char* field;
+        const char* type;
+        TransferMetaFlags flag;
+    } fields[] = {{"m_AsciiStartOffset", "int", 0},  {"m_ConvertCase", "int", 0},
+                  {"m_Texture", "PPtr<Texture>", 1}, {"m_PixelScale", "float", 1},
+                  {"m_FontSize", "float", 1},        {"m_DefaultStyle", "unsigned int", 1},
+                  {"m_FallbackFonts", "vector", 1},  {"m_FontRenderingMode", "int", 0}};
+    for (const auto& f : fields)
+    {
+        const TypeTree* node = FindAttributeInTypeTreeNoArrays(tree, f.field);
+        ASSERT_NE(node, nullptr) << f.field;
+        EXPECT_EQ(node->m_Type, f.type) << f.field;
+        EXPECT_EQ(node->m_MetaFlag & 1, f.flag) << f.field;
+    }
 }
 
 TEST_F(FontSerializationTest, RoundTripAndTruncatedSize)

@@ -42,8 +42,9 @@ TEST_F(TextureTest, AnisotropyFollowsFilterAndTheGlobalLimits)
     {
         int aniso, filter, mode, expected;
     };
-    const Case cases[] = {{8, kTexFilterNearest, 1, 1}, {0, kTexFilterBilinear, 1, 1}, {4, kTexFilterBilinear, 2, 9},
-                          {20, kTexFilterBilinear, 1, 16}, {20, kTexFilterTrilinear, 2, 16}, {5, kTexFilterBilinear, 0, 1},
+    const Case cases[] = {{8, kTexFilterNearest, 1, 1},     {0, kTexFilterBilinear, 1, 1},
+                          {4, kTexFilterBilinear, 2, 9},    {20, kTexFilterBilinear, 1, 16},
+                          {20, kTexFilterTrilinear, 2, 16}, {5, kTexFilterBilinear, 0, 1},
                           {5, kTexFilterBilinear, 1, 5}};
     for (const Case& test : cases)
     {
@@ -92,6 +93,24 @@ TEST_F(TextureTest, EnvironmentUsersAreSwapRemoved)
     texture->ClearTexEnvUsers();
     EXPECT_TRUE(texture->GetTexEnvUsers().empty());
     EXPECT_EQ(b.GetTexture(), nullptr);
+}
+
+// Binding joins the texture's user list once and leaves the list of the
+// texture bound before; binding no texture keeps the registration.
+TEST_F(TextureTest, ABoundEnvironmentIsItsTexturesUserOnce)
+{
+    Texture2D* first = NewTexture(4, 4, kTexFormatRGBA32);
+    Texture2D* second = NewTexture(4, 4, kTexFormatRGBA32);
+    Facetry::TexEnv env(kTexDim2D);
+    env.SetTextureInfo(first->GetTextureID(), kTexDim2D, first, nullptr);
+    env.SetTextureInfo(first->GetTextureID(), kTexDim2D, first, nullptr);
+    EXPECT_EQ(first->GetTexEnvUsers(), (std::vector<Facetry::TexEnv*>{&env}));
+    env.SetTextureInfo(second->GetTextureID(), kTexDim2D, second, nullptr);
+    EXPECT_TRUE(first->GetTexEnvUsers().empty());
+    EXPECT_EQ(second->GetTexEnvUsers(), (std::vector<Facetry::TexEnv*>{&env}));
+    env.SetTextureInfo(0, kTexDimNone, nullptr, nullptr);
+    EXPECT_EQ(env.GetTexture(), second);
+    EXPECT_EQ(second->GetTexEnvUsers(), (std::vector<Facetry::TexEnv*>{&env}));
 }
 
 TEST_F(TextureTest, SettersApplyOnlyChangedValues)
@@ -397,9 +416,9 @@ TEST_F(TextureTest, AllowedSizesFollowTheDevicesNonPowerOfTwoLevel)
         TextureFormat format;
         int expected;
     };
-    const Case cases[] = {{2, 100, true, kTexFormatRGBA32, 100}, {1, 100, true, kTexFormatRGBA32, 128},
+    const Case cases[] = {{2, 100, true, kTexFormatRGBA32, 100},  {1, 100, true, kTexFormatRGBA32, 128},
                           {1, 100, false, kTexFormatRGBA32, 100}, {0, 100, false, kTexFormatRGBA32, 128},
-                          {2, 6, false, kTexFormatETC2_RGB, 8},    {2, 9, false, kTexFormatDXT1, 12},
+                          {2, 6, false, kTexFormatETC2_RGB, 8},   {2, 9, false, kTexFormatDXT1, 12},
                           {1, 9, true, kTexFormatDXT1, 16}};
     for (const Case& test : cases)
     {
@@ -518,4 +537,4 @@ TEST_F(TextureTest, StoredTexture3DRoundTripsAndBadDataIsRefused)
     EXPECT_EQ(log.Count("is refused: its stored data has 8 bytes of data where its sides and format need 16"), 1);
     EXPECT_EQ(target->GetImageData(), nullptr);
 }
-} // namespace
+}  // namespace

@@ -941,6 +941,60 @@ TEST(CrowdTests, PoolsDoubleAndFarAgentsAreRefused)
     EXPECT_EQ(c, 1);
 }
 
+// The occupied links keep each reference once, up to their capacity; a
+// removal fills the hole with the last entry.
+TEST(CrowdTests, OccupiedLinksHoldEachReferenceOnce)
+{
+    dtOccupiedOffMeshLinks links;
+    links.reset(3);
+    links.insert(11);
+    links.insert(11);
+    EXPECT_EQ(links.count(), 1);
+    links.insert(12);
+    links.insert(13);
+    links.insert(14);  // past the capacity
+    EXPECT_EQ(links.count(), 3);
+    EXPECT_FALSE(links.contains(14));
+    links.remove(11);
+    EXPECT_EQ(links.count(), 2);
+    EXPECT_FALSE(links.contains(11));
+    EXPECT_TRUE(links.contains(12));
+    EXPECT_TRUE(links.contains(13));
+    links.remove(99);
+    EXPECT_EQ(links.count(), 2);
+    links.reset(2);
+    EXPECT_EQ(links.count(), 0);
+}
+
+// Parameters with the walkable mask the filter already has leave the path
+// alone; another mask makes it stale.
+TEST(CrowdTests, OnlyANewWalkableMaskMakesThePathStale)
+{
+    CrowdOnMap on(Room());
+    ASSERT_TRUE(on.ready);
+    dtCrowd& crowd = on.crowd;
+    const dtCrowdAgentParams params = AgentParams();
+    const float start[3] = {1, 0, 1}, goal[3] = {8, 0, 8};
+    dtCrowdHandle h = -1;
+    ASSERT_TRUE(crowd.addAgent(h, start, &params));
+    dtPolyRef goalRef = 0;
+    float nearest[3];
+    crowd.getNavMeshQuery()->findNearestPoly(goal, crowd.getQueryExtents(), crowd.getAgentFilter(h), &goalRef, nearest);
+    ASSERT_NE(goalRef, 0u);
+    ASSERT_TRUE(crowd.requestMoveTarget(h, goalRef, nearest));
+    crowd.update(0.1f, nullptr);
+    dtCrowdAgent* agent = crowd.getAgent(h);
+    ASSERT_GT(agent->corridor.getPathCount(), 1);
+    ASSERT_FALSE(agent->corridor.isPathStale());
+    crowd.updateAgentParameters(h, &params);
+    EXPECT_FALSE(agent->corridor.isPathStale());
+    dtCrowdAgentParams other = params;
+    other.walkableMask = params.walkableMask ^ 2u;
+    crowd.updateAgentParameters(h, &other);
+    EXPECT_TRUE(agent->corridor.isPathStale());
+    EXPECT_EQ(crowd.getAgentFilter(h)->getIncludeFlags(), other.walkableMask);
+}
+
 TEST(CrowdTests, AgentsOnOnePointArePushedApartSideways)
 {
     CrowdOnMap on(Room());

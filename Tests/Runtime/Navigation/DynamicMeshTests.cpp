@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "Runtime/Navigation/DynamicMesh.h"
@@ -181,5 +182,45 @@ TEST(DynamicMeshTests, VerticesWeldOnTheGridAndMergesStayConvex)
     hexB.push_back(hexA[0]);
     hexB.push_back(Vector3f(2, 0, -1));
     EXPECT_EQ(DynamicMesh::MergePolygons(out, hexA, hexB), 0);
+}
+
+// After carving the vertices are renumbered in order of first use (unused
+// ones dropped), and only edges walked in opposite directions link.
+TEST(DynamicMeshTests, NeighboursLinkOppositeEdgesAfterRenumbering)
+{
+    const Vector3f points[] = {{9, 0, 9}, {0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}, {2, 0, 1}, {2, 0, 0}};
+    const unsigned short left[4] = {1, 2, 3, 4};
+    const auto build = [&](const unsigned short* other, unsigned long count) {
+        auto mesh = std::make_unique<DynamicMesh>(0.01f);
+        for (const Vector3f& p : points)
+            mesh->AddVertex(p);
+        mesh->AddPolygon(left, 0, 4);
+        mesh->AddPolygon(other, 1, count);
+        mesh->FindNeighbors();
+        return mesh;
+    };
+
+    const unsigned short right[4] = {4, 3, 5, 6};  // shares 3-4 walked the other way
+    const std::unique_ptr<DynamicMesh> linked = build(right, 4);
+    ASSERT_EQ(linked->GetVertices().size(), 6u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(linked->GetVertices()[i], points[i + 1]) << i;
+    const dynamic_array<DynamicMesh::Poly>& polys = linked->GetPolygons();
+    ASSERT_EQ(polys.size(), 2u);
+    const unsigned short expectedIds[4] = {3, 2, 4, 5};
+    const unsigned short leftNeighbours[4] = {0, 0, 2, 0};
+    const unsigned short rightNeighbours[4] = {1, 0, 0, 0};
+    for (int e = 0; e < 4; ++e)
+    {
+        EXPECT_EQ(polys[1].m_VertexIDs[e], expectedIds[e]) << e;
+        EXPECT_EQ(polys[0].m_Neighbours[e], leftNeighbours[e]) << e;
+        EXPECT_EQ(polys[1].m_Neighbours[e], rightNeighbours[e]) << e;
+    }
+
+    const unsigned short sameWay[3] = {3, 4, 6};  // shares 3-4 walked the same way
+    const std::unique_ptr<DynamicMesh> apart = build(sameWay, 3);
+    for (size_t p = 0; p < apart->GetPolygons().size(); ++p)
+        for (int e = 0; e < apart->GetPolygons()[p].m_VertexCount; ++e)
+            EXPECT_EQ(apart->GetPolygons()[p].m_Neighbours[e], 0) << p << " " << e;
 }
 } // namespace file_Tests_Runtime_Navigation_DynamicMeshTests

@@ -18,6 +18,7 @@
 #include "Runtime/Interfaces/ITerrainManager.h"
 #include "Runtime/Misc/ComponentRequirement.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Modules/ModuleRegistration.h"
 #include "Runtime/Navigation/Crowd.h"
 #include "Runtime/Navigation/HeightMeshQuery.h"
 #include "Runtime/Navigation/NavMeshAgent.h"
@@ -35,6 +36,12 @@
 #include "Tests/Support/FakeNeighbours/ObjectModelTest.h"
 #include "Tests/Support/LogCapture.h"
 #include "Tests/Support/StoredObjectStreams.h"
+
+// The engine hands its modules a context it never looks into; the test makes
+// one to call the module's class list with.
+class ClassRegistrationContext
+{
+};
 
 namespace file_Tests_Runtime_Navigation_NavEngineTests
 {
@@ -1264,5 +1271,109 @@ TEST_F(NavEngineTest, ObstacleTakesTheVelocityItsBodyReports)
     EXPECT_EQ(obstacle.GetVelocity(), velocity);
     const dtCrowdObstacle& record = *GetNavMeshManager()->GetCrowd()->getObstacle(obstacle.GetCrowdHandle());
     EXPECT_EQ(Vector3f(record.vel[0], record.vel[1], record.vel[2]), velocity);
+}
+
+// The manager's lists are unordered: the last entry fills a hole and learns
+// its new index; removing the last entry moves nothing.
+TEST_F(NavEngineTest, UnregisteringMovesTheLastObstacleIntoTheHole)
+{
+    NavMeshManager manager;
+    NavMeshObstacle* obstacles[3] = {NewObject<NavMeshObstacle>(), NewObject<NavMeshObstacle>(),
+                                     NewObject<NavMeshObstacle>()};
+    for (NavMeshObstacle* o : obstacles)
+        manager.RegisterObstacle(*o, o->GetManagerHandle());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(obstacles[i]->GetManagerHandle(), i);
+    manager.UnregisterObstacle(obstacles[2]->GetManagerHandle());
+    EXPECT_EQ(obstacles[2]->GetManagerHandle(), -1);
+    EXPECT_EQ(obstacles[0]->GetManagerHandle(), 0);
+    EXPECT_EQ(obstacles[1]->GetManagerHandle(), 1);
+    manager.RegisterObstacle(*obstacles[2], obstacles[2]->GetManagerHandle());
+    manager.UnregisterObstacle(obstacles[0]->GetManagerHandle());
+    EXPECT_EQ(obstacles[0]->GetManagerHandle(), -1);
+    EXPECT_EQ(obstacles[2]->GetManagerHandle(), 0);
+    EXPECT_EQ(obstacles[1]->GetManagerHandle(), 1);
+    // A handle that is not in the list is only cleared.
+    int stale = 7;
+    manager.UnregisterObstacle(stale);
+    EXPECT_EQ(stale, -1);
+    EXPECT_EQ(obstacles[2]->GetManagerHandle(), 0);
+    EXPECT_EQ(obstacles[1]->GetManagerHandle(), 1);
+    manager.UnregisterObstacle(obstacles[1]->GetManagerHandle());
+    manager.UnregisterObstacle(obstacles[2]->GetManagerHandle());
+}
+
+// The navigation classes: the engine's class list holds the layer table and
+// the scene settings only; the module's own list holds all six with their
+// hooks.
+struct NavClass
+{
+    int classID;
+    int baseClassID;
+    bool fromEngineList;
+    RegisterClassCallbackStruct::ClassCallback* initialize;
+    RegisterClassCallbackStruct::ClassCallback* cleanup;
+};
+const NavClass kNavClasses[] = {
+    {NavMeshLayers::kClassID, 6, true, nullptr, nullptr},
+    {NavMesh::kClassID, 130, false, nullptr, nullptr},
+    {NavMeshAgent::kClassID, 8, false, &NavMeshAgent::InitializeClass, &NavMeshAgent::CleanupClass},
+    {NavMeshSettings::kClassID, 3, true, &NavMeshSettings::InitializeClass, &NavMeshSettings::CleanupClass},
+    {OffMeshLink::kClassID, 8, false, nullptr, nullptr},
+    {NavMeshObstacle::kClassID, 8, false, &NavMeshObstacle::InitializeClass, &NavMeshObstacle::CleanupClass},
+};
+
+void ExpectRegisteredWithHooks(const NavClass& c)
+{
+    ASSERT_TRUE(Object::IsClassRegistered(c.classID)) << c.classID;
+    EXPECT_EQ(Object::GetSuperClassID(c.classID), c.baseClassID) << c.classID;
+    const RegisterClassCallbackStruct* hooks = Object::GetClassCallbacks(c.classID);
+    ASSERT_NE(hooks, nullptr) << c.classID;
+    EXPECT_EQ(hooks->initializeClass, c.initialize) << c.classID;
+    EXPECT_EQ(hooks->postInitializeClass, nullptr) << c.classID;
+    EXPECT_EQ(hooks->cleanupClass, c.cleanup) << c.classID;
+}
+
+class NavEngineClassListTest : public ObjectModelTest
+{
+};
+
+TEST_F(NavEngineClassListTest, HoldsTheLayerTableAndTheSceneSettingsOnly)
+{
+    for (const NavClass& c : kNavClasses)
+    {
+        EXPECT_EQ(Object::IsClassRegistered(c.classID), c.fromEngineList) << c.classID;
+        if (c.fromEngineList)
+            ExpectRegisteredWithHooks(c);
+    }
+}
+
+// The module's record, added to the module table when no test added it yet.
+const ModuleRegistrationInfo& NavigationModuleRecord()
+{
+    for (int i = 0; i < GetRegisteredModuleCount(); ++i)
+        if (GetRegisteredModule(i).registerIcallsCallback == &RegisterNavmeshICallModule)
+            return GetRegisteredModule(i);
+    RegisterModule_Navigation();
+    return GetRegisteredModule(GetRegisteredModuleCount() - 1);
+}
+
+class NavModuleClassListTest : public ObjectModelTest
+{
+protected:
+    void RegisterTestClasses() override
+    {
+        const ModuleRegistrationInfo& record = NavigationModuleRecord();
+        ASSERT_EQ(record.registerIcallsCallback, &RegisterNavmeshICallModule);
+        ASSERT_NE(record.registerClassesCallback, nullptr);
+        ClassRegistrationContext context;
+        record.registerClassesCallback(context);
+    }
+};
+
+TEST_F(NavModuleClassListTest, RegistersAllSixClassesWithTheirHooks)
+{
+    for (const NavClass& c : kNavClasses)
+        ExpectRegisteredWithHooks(c);
 }
 } // namespace file_Tests_Runtime_Navigation_NavEngineTests

@@ -183,6 +183,9 @@ TEST(NavMeshTests, TileSetImageLoadsAndRestoresATile)
     dtNavMesh none;
     EXPECT_EQ(none.initTiles(empty.data(), 40), DT_SUCCESS);
     EXPECT_EQ(none.getTileCount(), 0);
+    // A mesh without tiles lands no run-time link.
+    const float from[3] = {1, 0, 1}, to[3] = {3, 0, 1};
+    EXPECT_EQ(none.AddDynamicOffMeshLink(from, to, 7, true, 0), 0u);
     std::vector<unsigned char> wrong = set;
     wrong[4] = 2;
     dtNavMesh other;

@@ -331,6 +331,26 @@ TEST(NavQueryTests, SearchEdgeCases)
     EXPECT_EQ(dtNavMeshQuery::GetCostModifier(mesh.get(), &none, far + 100), FLT_MAX);
 }
 
+// The main pool hashes its nodes into the next power of two at or above a
+// quarter of its size; the small pool of the local searches has 32 buckets.
+TEST(NavQueryTests, NodePoolBucketsFollowThePoolSize)
+{
+    const navtest::GridMap map = MapOf({"..."});
+    MeshPtr mesh(navtest::BuildMesh(map));
+    const struct
+    {
+        int nodes;
+        int buckets;
+    } cases[] = {{4, 1}, {7, 1}, {100, 32}, {512, 128}, {2048, 512}};
+    for (const auto& c : cases)
+    {
+        QueryPtr query(dtAllocNavMeshQuery(mesh.get(), c.nodes));
+        ASSERT_TRUE(query) << c.nodes;
+        ASSERT_NE(query->getNodePool(), nullptr) << c.nodes;
+        EXPECT_EQ(query->getNodePool()->getHashSize(), c.buckets) << c.nodes;
+    }
+}
+
 TEST(NavQueryTests, SmallNodePoolRunsOutAndReportsIt)
 {
     const navtest::GridMap map = MapOf({"........"});

@@ -255,4 +255,108 @@ TEST(TileCarvingTests, HeightMeshTileWhoseDetailDataReachesOutsideIsLeftUncarved
     }
     EXPECT_EQ(mesh->getTileCount(), 2);
 }
+
+// The carved mesh written back as tile data: edges on the tile's border
+// face their side again, uncut polygons keep their detail triangles, and
+// carved ones get a flat fan whose boundary edges are flagged.
+TEST(TileCarvingTests, ConversionMarksBorderEdgesAndFansCarvedPolygons)
+{
+    navtest::GridMap map;
+    map.rows = {"....", "...."};
+    map.cellsPerTileX = 2;
+    map.cellsPerTileZ = 2;
+    std::unique_ptr<dtNavMesh, MeshDeleter> source(navtest::BuildMesh(map));
+    const dtMeshTile* tile = source->getTileAt(0, 0, 0);
+    ASSERT_NE(tile, nullptr);
+    const dtMeshHeader& sh = *tile->header;
+    const Vector3f centre((sh.bmin[0] + sh.bmax[0]) * 0.5f, (sh.bmin[1] + sh.bmax[1]) * 0.5f,
+                          (sh.bmin[2] + sh.bmax[2]) * 0.5f);
+    DynamicMesh dyn((sh.bmax[0] - sh.bmin[0]) / 16384.0f);
+    ASSERT_TRUE(TileToDynamicMesh(tile, dyn, centre));
+    // Pieces as carving leaves them: a pentagon and a triangle.
+    const auto piece = [&](std::initializer_list<Vector3f> world) {
+        DynamicMesh::VertexList local;
+        for (const Vector3f& v : world)
+            local.push_back(v - centre);
+        return local;
+    };
+    dyn.AddPolygon(piece({{0.1f, 0, 0.1f}, {0.1f, 0, 0.6f}, {0.4f, 0, 0.9f}, {0.8f, 0, 0.6f}, {0.8f, 0, 0.1f}}), 0, 1);
+    dyn.AddPolygon(piece({{1.1f, 0, 1.1f}, {1.1f, 0, 1.5f}, {1.5f, 0, 1.1f}}), 3, 1);
+    dyn.FindNeighbors();
+    int size = 0;
+    unsigned char* data = DynamicMeshToTile(&size, dyn, tile, centre);
+    ASSERT_NE(data, nullptr);
+    std::unique_ptr<dtNavMesh, MeshDeleter> rebuilt(dtAllocNavMesh());
+    ASSERT_EQ(rebuilt->init(source->getParams(), 4), DT_SUCCESS);
+    ASSERT_EQ(rebuilt->addTile(data, size, DT_TILE_FREE_DATA, 0, nullptr), DT_SUCCESS);
+    const dtMeshTile* out = rebuilt->getTileAt(0, 0, 0);
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(out->header->polyCount, 6);
+
+    // Cell (1, 0): +x and -z edges on the border, the others inner links.
+    const dtPoly& cell = out->polys[1];
+    EXPECT_EQ(cell.neis[2], DT_EXT_LINK | 0);
+    EXPECT_EQ(cell.neis[3], DT_EXT_LINK | 6);
+    EXPECT_EQ(cell.neis[0], 1);  // cell (0, 0)
+    EXPECT_EQ(cell.neis[1], 4);  // cell (1, 1)
+    EXPECT_EQ(out->polys[0].neis[0], DT_EXT_LINK | 4);
+    EXPECT_EQ(out->polys[2].neis[1], DT_EXT_LINK | 2);
+    // Uncut: the source's detail triangles.
+    EXPECT_EQ(out->detailMeshes[1].triCount, tile->detailMeshes[1].triCount);
+    EXPECT_EQ(std::memcmp(&out->detailTris[out->detailMeshes[1].triBase * 4],
+                          &tile->detailTris[tile->detailMeshes[1].triBase * 4], 8 * tile->detailMeshes[1].triCount),
+              0);
+    // Carved: a fan, boundary edges flagged.
+    const struct
+    {
+        int poly;
+        std::vector<unsigned short> flags;
+    } fans[] = {{4, {0x05, 0x04, 0x14}}, {5, {0x15}}};
+    for (const auto& f : fans)
+    {
+        const dtPolyDetail& d = out->detailMeshes[f.poly];
+        EXPECT_EQ(d.vertCount, 0) << f.poly;
+        ASSERT_EQ(d.triCount, f.flags.size()) << f.poly;
+        for (size_t j = 0; j < f.flags.size(); ++j)
+        {
+            const unsigned short* t = &out->detailTris[(d.triBase + j) * 4];
+            EXPECT_EQ(t[0], 0) << f.poly;
+            EXPECT_EQ(t[1], j + 1) << f.poly;
+            EXPECT_EQ(t[2], j + 2) << f.poly;
+            EXPECT_EQ(t[3], f.flags[j]) << f.poly << " " << j;
+        }
+    }
+}
+
+TEST(TileCarvingTests, ATileOfMoreThan4096PolygonsIsRefused)
+{
+    navtest::GridMap map;
+    map.rows = {".."};
+    map.cellsPerTileX = 2;
+    map.cellsPerTileZ = 1;
+    std::unique_ptr<dtNavMesh, MeshDeleter> source(navtest::BuildMesh(map));
+    const dtMeshTile* tile = source->getTileAt(0, 0, 0);
+    ASSERT_NE(tile, nullptr);
+    for (const int count : {4096, 4097})
+    {
+        DynamicMesh dyn(0.001f);
+        dyn.AddVertex(Vector3f(0, 0, 0));
+        dyn.AddVertex(Vector3f(0, 0, 1));
+        dyn.AddVertex(Vector3f(1, 0, 1));
+        const unsigned short ids[3] = {0, 1, 2};
+        for (int i = 0; i < count; ++i)
+            dyn.AddPolygon(ids, 0, 3);
+        ScopedLogCapture log;
+        int size = -7;
+        unsigned char* data = DynamicMeshToTile(&size, dyn, tile, Vector3f(0, 0, 0));
+        EXPECT_EQ(data != nullptr, count == 4096) << count;
+        EXPECT_EQ(log.Count("NavMesh carving failed. Too many polygons created (4097 where maximum is 4096)"),
+                  count == 4097 ? 1 : 0);
+        if (data == nullptr)
+        {
+            EXPECT_EQ(size, -7);  // not written
+        }
+        dtFree(data);
+    }
+}
 } // namespace file_Tests_Runtime_Navigation_TileCarvingTests

@@ -1,7 +1,11 @@
 // The colliders' shapes: boxes, circles, the polygon check, and concave
 // outlines cut into convex pieces.
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/Physics2D/Physics2DSceneFixture.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -67,7 +71,7 @@ TEST_F(Physics2DSceneTest, ColliderOnAChildAttachesToTheParentsBodyInItsFrame)
     EXPECT_NEAR(rigidbody.GetBody()->GetLocalCenter().x, 2.f, 1e-5f);
 }
 
-TEST_F(Physics2DSceneTest, DegenerateBoxesAreRefusedWithAMessage)
+TEST_F(Physics2DSceneTest, DegenerateBoxesAreRefusedWithoutAMessage)
 {
     struct Case
     {
@@ -91,8 +95,8 @@ TEST_F(Physics2DSceneTest, DegenerateBoxesAreRefusedWithAMessage)
         box.RecreateCollider(false, nullptr);
         EXPECT_EQ(box.GetFixtures().size(), c.builds ? 1u : 0u) << c.name;
         EXPECT_EQ(box.GetShapeInvalid(), c.builds ? 0 : 1) << c.name;
-        // Each attempt to build says so (adding the component builds once).
-        EXPECT_EQ(log.Count("has no usable shape") > 0, !c.builds) << c.name;
+        // The flag alone records a refusal: nothing is logged.
+        EXPECT_EQ(log.Count(""), 0) << c.name;
     }
 }
 
@@ -200,7 +204,7 @@ TEST_F(Physics2DSceneTest, ConcaveOutlinesAndHolesAreCutIntoConvexPieces)
     }
 }
 
-TEST_F(Physics2DSceneTest, DamagedPolygonPathsAreRefusedWithAMessage)
+TEST_F(Physics2DSceneTest, DamagedPolygonPathsAreRefusedWithoutAMessage)
 {
     struct Case
     {
@@ -208,13 +212,12 @@ TEST_F(Physics2DSceneTest, DamagedPolygonPathsAreRefusedWithAMessage)
         PolygonCollider2D::Paths paths;
         size_t fixtures;
         int invalid;
-        int messages;
     } cases[] = {
-        {"nan point", {{{0, 0}, {NAN, 0}, {1, 1}, {0, 1}}}, 0, 1, 1},
-        {"collinear", {{{0, 0}, {1, 0}, {2, 0}, {3, 0}}}, 0, 1, 1},
-        {"first path too short", {{{0, 0}, {1, 0}}, {{0, 0}, {1, 0}, {0, 1}}}, 0, 0, 0},
-        {"far point spares the other path", {{{0, 0}, {2000000, 0}, {0, 1}}, {{5, 5}, {6, 5}, {5, 6}}}, 1, 0, 0},
-        {"no paths", {}, 0, 0, 0},
+        {"nan point", {{{0, 0}, {NAN, 0}, {1, 1}, {0, 1}}}, 0, 1},
+        {"collinear", {{{0, 0}, {1, 0}, {2, 0}, {3, 0}}}, 0, 1},
+        {"first path too short", {{{0, 0}, {1, 0}}, {{0, 0}, {1, 0}, {0, 1}}}, 0, 0},
+        {"far point spares the other path", {{{0, 0}, {2000000, 0}, {0, 1}}, {{5, 5}, {6, 5}, {5, 6}}}, 1, 0},
+        {"no paths", {}, 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -225,7 +228,7 @@ TEST_F(Physics2DSceneTest, DamagedPolygonPathsAreRefusedWithAMessage)
         polygon.RecreateCollider(false, nullptr);
         EXPECT_EQ(polygon.GetFixtures().size(), c.fixtures) << c.name;
         EXPECT_EQ(polygon.GetShapeInvalid(), c.invalid) << c.name;
-        EXPECT_EQ(log.Count("has no usable shape"), c.messages) << c.name;
+        EXPECT_EQ(log.Count(""), 0) << c.name;
     }
 }
 
@@ -265,7 +268,7 @@ TEST_F(Physics2DSceneTest, EdgeWeldsClosePointsAndRefusesDegenerateLines)
         ASSERT_TRUE(edge.SetPoints(c.points.data(), int(c.points.size()))) << c.name;
         EXPECT_EQ(edge.GetFixtures().size(), c.fixtures) << c.name;
         EXPECT_EQ(edge.GetShapeInvalid(), c.fixtures == 0 ? 1 : 0) << c.name;
-        EXPECT_EQ(log.Count("has no usable shape") > 0, c.fixtures == 0) << c.name;
+        EXPECT_EQ(log.Count(""), 0) << c.name;
     }
 }
 
@@ -318,4 +321,41 @@ TEST_F(Physics2DSceneTest, FittingWithoutBoundsFallsBackToTheDefaults)
     edge.SetPoints(line, 3);
     edge.SmartReset();
     EXPECT_EQ(edge.GetPoints().size(), 3u);  // no bounds: unchanged
+}
+
+// The 2D box and circle mark their vector nodes in the stored type tree.
+TEST_F(Physics2DSceneTest, VectorNodesOfCollidersAndSettingsCarryTheirMetaFlag)
+{
+    Object* box = NewObject<BoxCollider2D>();
+    Object* circle = NewObject<CircleCollider2D>();
+    const std::pair<Object*, const char*> vectors[] = {{box, "m_Size"}, {box, "m_Center"}, {circle, "m_Center"}};
+    for (const auto& [collider, field] : vectors)
+    {
+        TypeTree tree;
+        GenerateTypeTree(*collider, &tree);
+        const std::string name = field;
+        const auto node = std::find_if(tree.m_Children.begin(), tree.m_Children.end(),
+                                       [&](const TypeTree& child) { return child.m_Name == name; });
+        ASSERT_NE(node, tree.m_Children.end()) << field;
+        EXPECT_EQ(node->m_Type, "Vector2f") << field;
+        EXPECT_EQ(node->m_MetaFlag & 0x200000u, 0x200000u) << collider->GetClassName() << " " << field;
+    }
+    // The settings' gravity is a vector node too; its iterations are plain.
+    TypeTree settings;
+    GenerateTypeTree(*NewObject<Physics2DSettings>(), &settings);
+    for (const auto& [field, flag] : {std::pair<const char*, uint32_t>{"m_Gravity", 0x200000u},
+                                      std::pair<const char*, uint32_t>{"m_VelocityIterations", 0u}})
+    {
+        const std::string name = field;
+        const auto node = std::find_if(settings.m_Children.begin(), settings.m_Children.end(),
+                                       [&](const TypeTree& child) { return child.m_Name == name; });
+        ASSERT_NE(node, settings.m_Children.end()) << field;
+        EXPECT_EQ(node->m_MetaFlag & 0x200000u, flag) << field;
+    }
+    TypeTree tree;
+    GenerateTypeTree(*circle, &tree);
+    const auto radius = std::find_if(tree.m_Children.begin(), tree.m_Children.end(),
+                                     [](const TypeTree& child) { return child.m_Name == "m_Radius"; });
+    ASSERT_NE(radius, tree.m_Children.end());
+    EXPECT_EQ(radius->m_MetaFlag & 0x200000u, 0u);
 }

@@ -1,7 +1,9 @@
 // The 2D joints: anchors and scale, the ground body, self connection, the
 // concrete joints' Box2D settings and the hinge's kept rest angle.
+#include <algorithm>
 #include <cmath>
 
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/Physics2D/Physics2DSceneFixture.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -173,4 +175,56 @@ TEST_F(Physics2DJointTest, DestroyingAJoinedBodyReleasesTheJointFirst)
     Step(3);
     Vexel::DestroyObjectHighLevel(&hinge.GetGameObject());
     EXPECT_EQ(GetPhysics2DWorld()->GetBodyCount(), 1);
+}
+
+// The anchors' nodes carry the editor's two-column flag in the stored type
+// tree, for every anchored joint.
+TEST_F(Physics2DJointTest, AnchorNodesCarryTheirMetaFlag)
+{
+    Object* joints[] = {&MakeJoint<HingeJoint2D>("Hinge", Vector3f(0, 0, 0)),
+                        &MakeJoint<DistanceJoint2D>("Distance", Vector3f(2, 0, 0))};
+    for (Object* joint : joints)
+    {
+        TypeTree tree;
+        GenerateTypeTree(*joint, &tree);
+        int found = 0;
+        for (const TypeTree& child : tree.m_Children)
+        {
+            if (child.m_Name != "m_Anchor" && child.m_Name != "m_ConnectedAnchor")
+                continue;
+            ++found;
+            EXPECT_EQ(child.m_Type, "Vector2f") << child.m_Name;
+            EXPECT_EQ(child.m_MetaFlag & 0x200000u, 0x200000u) << joint->GetClassName() << " " << child.m_Name;
+        }
+        EXPECT_EQ(found, 2) << joint->GetClassName();
+        const auto body = std::find_if(tree.m_Children.begin(), tree.m_Children.end(),
+                                       [](const TypeTree& c) { return c.m_Name == "m_ConnectedRigidBody"; });
+        ASSERT_NE(body, tree.m_Children.end());
+        EXPECT_EQ(body->m_MetaFlag & 0x200000u, 0u) << "the flag is the anchors' own";
+    }
+}
+
+// The slider and the wheel's suspension are stored at version 2; the other
+// joints and records at the default.
+TEST_F(Physics2DJointTest, SliderAndSuspensionAreStoredAtVersionTwo)
+{
+    TypeTree slider;
+    GenerateTypeTree(MakeJoint<SliderJoint2D>("Slider", Vector3f(0, 0, 0)), &slider);
+    EXPECT_EQ(slider.m_Version, 2);
+    TypeTree hinge;
+    GenerateTypeTree(MakeJoint<HingeJoint2D>("Hinge", Vector3f(2, 0, 0)), &hinge);
+    EXPECT_EQ(hinge.m_Version, 1);
+    TypeTree wheel;
+    GenerateTypeTree(MakeJoint<WheelJoint2D>("Wheel", Vector3f(4, 0, 0)), &wheel);
+    const auto find = [](const TypeTree& tree, const char* name) {
+        return std::find_if(tree.m_Children.begin(), tree.m_Children.end(),
+                            [&](const TypeTree& child) { return child.m_Name == name; });
+    };
+    const auto suspension = find(wheel, "m_Suspension");
+    ASSERT_NE(suspension, wheel.m_Children.end());
+    EXPECT_EQ(suspension->m_Type, "JointSuspension2D");
+    EXPECT_EQ(suspension->m_Version, 2);
+    const auto motor = find(wheel, "m_Motor");
+    ASSERT_NE(motor, wheel.m_Children.end());
+    EXPECT_EQ(motor->m_Version, 1);
 }

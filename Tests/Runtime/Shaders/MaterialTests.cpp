@@ -485,6 +485,74 @@ TEST_F(MaterialTest, ASetTexturesUVScaleAndMipBiasReachThePropertyAndFollowItsCh
     EXPECT_TRUE(second->GetTexEnvUsers().empty());
 }
 
+// A bound texture whose UV scale or mip bias changes marks the material
+// that owns the sheet as changed, so its cached pass state is dropped.
+TEST_F(MaterialTest, ATexturesScaleOrBiasChangeMarksTheOwningMaterial)
+{
+    Texture2D* texture = NewObject<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0));
+    const FastPropertyName name = MaterialProperty("_MainTex");
+    Material* material = Material::CreateMaterial(tinted, 0);
+    material->SetTexture(name, texture);
+    material->InvalidateDisplayLists();
+    ASSERT_FALSE(material->GetPropertiesChanged());
+    texture->SetUVScale(0.5f, 1.0f);
+    texture->NotifyUVScaleChanged();
+    EXPECT_TRUE(material->GetPropertiesChanged());
+
+    material->InvalidateDisplayLists();
+    texture->SetMipMapBias(-0.5f);
+    texture->NotifyMipBiasChanged();
+    EXPECT_TRUE(material->GetPropertiesChanged());
+
+    // A sheet that outlives its material (still held elsewhere) forgets it.
+    Facetry::PropertySheet* held = material->GetWritableProperties();
+    held->AddRef();
+    DestroySingleObject(material);
+    EXPECT_EQ(held->GetOwner(), nullptr);
+    texture->SetUVScale(0.25f, 1.0f);
+    texture->NotifyUVScaleChanged();
+    held->Release();
+}
+
+// The texture getter answers from the saved view: a property never given a
+// texture has none, whatever the sheet draws with. Without a shader the
+// setter reaches the saved view only.
+TEST_F(MaterialTest, TexturesAreReadFromTheSavedViewAndSetIntoTheSheetOnlyWithAShader)
+{
+    Texture2D* texture = NewObject<Texture2D>();
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0));
+    const FastPropertyName name = MaterialProperty("_MainTex");
+    Material* material = Material::CreateMaterial(tinted, 0);
+    ASSERT_NE(material->GetProperties()->GetTexEnv(name), nullptr);
+    EXPECT_EQ(material->GetTexture(name), nullptr);
+    material->SetTexture(name, texture);
+    EXPECT_EQ(material->GetTexture(name), texture);
+    const TextureID bound = material->GetProperties()->GetTexEnv(name)->GetTextureID();
+    EXPECT_EQ(bound, texture->GetTextureID());
+
+    material->SetShader(nullptr);
+    material->SetTexture(name, nullptr);
+    EXPECT_EQ(material->GetTexture(name), nullptr);
+    EXPECT_EQ(material->GetProperties()->GetTexEnv(name)->GetTextureID(), bound);
+}
+
+// Switching failed shaders to the error shader drops every material's
+// cached pass state; with no shader listed nothing is touched.
+TEST_F(MaterialTest, HandlingShadersWithErrorsTouchesMaterialsOnlyWhenOneFailed)
+{
+    Material* material = Material::CreateMaterial(tinted, 0);
+    material->SetFloat(MaterialProperty("_Gloss"), 0.25f);
+    ASSERT_TRUE(material->GetPropertiesChanged());
+    Shader::HandleShadersWithErrors();
+    EXPECT_TRUE(material->GetPropertiesChanged());
+    EXPECT_TRUE(tinted->IsSupported());
+    Shader::MarkShaderHasErrors(tinted);
+    Shader::HandleShadersWithErrors();
+    EXPECT_FALSE(material->GetPropertiesChanged());
+    EXPECT_FALSE(tinted->IsSupported());
+}
+
 // A copied environment joins its source's texture's users, and each leaves
 // on its own; the GUI's override and a texture destroyed first leave
 // nothing behind.

@@ -3,9 +3,15 @@
 // post-load choices, and construction from the parse records.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
+
+#include "External/MurmurHash/MurmurHash2.h"
+
 #include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/ShaderProgram.h"
 #include "External/facetry/Library/ShaderProps.h"
+#include "External/facetry/Library/SubProgram.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -134,6 +140,114 @@ TEST_F(ProgramVariants, SupportFollowsVariantsAndTheProgramId)
     shadows->Release();
 }
 
+// Programs built from parsed variants: per keyword set the variants the
+// device runs, else the others; sets in order of first appearance.
+class ParsedPrograms : public ShaderRuntimeTest
+{
+protected:
+    void TearDown() override
+    {
+        for (ParserSubProgram* sub : parsed.subPrograms)
+            delete sub;
+        parsed.subPrograms.clear();
+        ShaderRuntimeTest::TearDown();
+    }
+    ParserSubProgram& Add(const char* source, const std::vector<std::string>& keywordNames)
+    {
+        ParserSubProgram* sub = new ParserSubProgram();
+        sub->source = source;
+        sub->SetKeywords(keywordNames);
+        parsed.subPrograms.push_back(sub);
+        return *sub;
+    }
+    // The texts of the chosen variants, in the program's order.
+    std::vector<std::string> Build(int gpuProgramID = -1)
+    {
+        PropertyNamesSet names;
+        Program* program = Program::CreateFromParsedProgram(parsed, kShaderVertex, gpuProgramID, errors, names);
+        std::vector<std::string> texts;
+        for (int i = 0; i < program->GetSubProgramCount(); ++i)
+            texts.push_back(
+                static_cast<const RecordingGpuProgram*>(program->GetSubProgram(i)->GetGpuProgram())->source);
+        builtID = program->GetGpuProgramID();
+        program->Release();
+        return texts;
+    }
+
+    ParserProgram parsed;
+    ShaderErrors errors;
+    int builtID = 0;
+};
+
+TEST_F(ParsedPrograms, SupportedVariantsWinWithinTheirSetAndSetsKeepTheirFirstOrder)
+{
+    Add("no device program", {"SET_B"});
+    Add("!!GLES3 b1", {"SET_B"});
+    Add("!!GLES3 a", {"SET_A"});
+    Add("!!GLES3 b2", {"SET_B"});
+    EXPECT_EQ(Build(), (std::vector<std::string>{"!!GLES3 b1", "!!GLES3 b2", "!!GLES3 a"}));
+}
+
+TEST_F(ParsedPrograms, NativeShadowVariantsNeedTheDeviceSupport)
+{
+    Add("!!GLES3 plain", {});
+    Add("!!GLES3 native", {"SHADOWS_NATIVE"});
+    gGraphicsCaps.hasNativeShadowMap = false;
+    const int before = device->programsMade;
+    EXPECT_EQ(Build(), std::vector<std::string>{"!!GLES3 plain"});
+    EXPECT_EQ(device->programsMade, before + 1) << "the native variant is never built";
+    gGraphicsCaps.hasNativeShadowMap = true;
+    EXPECT_EQ(Build(), (std::vector<std::string>{"!!GLES3 plain", "!!GLES3 native"}));
+}
+
+TEST_F(ParsedPrograms, AProgramWithEveryVariantSkippedKeepsThePassProgramId)
+{
+    Add("!!GLES only for the other device", {});
+    EXPECT_TRUE(Build(7).empty());
+    EXPECT_EQ(builtID, 7);
+}
+
+TEST_F(ParsedPrograms, ConstantBuffersRoundToRegistersAndTakeTheirLastBindPoint)
+{
+    ParserSubProgram& sub = Add("!!GLES3 cb", {});
+    sub.SetConstBuffer("CB20", 20);
+    sub.SetConstBuffer("CB32", 32);
+    sub.SetConstBuffer("Unbound", 4);
+    sub.BindCB("CB20", 1);
+    sub.BindCB("CB32", 2);
+    sub.BindCB("CB20", 5);
+    PropertyNamesSet names;
+    std::unique_ptr<SubProgram> built(SubProgram::CreateFromParsedSubProgram(sub, errors, names));
+    const std::vector<GpuProgramParameters::ConstantBuffer>& buffers = built->GetParams(0).GetConstantBuffers();
+    ASSERT_EQ(buffers.size(), 3u);
+    EXPECT_EQ(buffers[0].m_Size, 32);
+    EXPECT_EQ(buffers[0].m_BindIndex, 5);
+    EXPECT_EQ(buffers[1].m_Size, 32);
+    EXPECT_EQ(buffers[1].m_BindIndex, 2);
+    EXPECT_EQ(buffers[2].m_Size, 16);
+    EXPECT_EQ(buffers[2].m_BindIndex, -1);
+    EXPECT_STREQ(buffers[0].m_Name.GetName(), "CB20");
+}
+
+// A variant whose program brings no channel wiring takes the parsed
+// bindings whole, channels used without a slot included.
+TEST_F(ParsedPrograms, ParsedChannelsAreTakenWhole)
+{
+    ParserSubProgram& sub = Add("!!GLES3 channels", {});
+    sub.channels.Bind(kShaderChannelColor, kVertexCompColor, false, nullptr);
+    sub.channels.Bind(kShaderChannelNormal, kVertexCompNone, false, nullptr);
+    PropertyNamesSet names;
+    std::unique_ptr<SubProgram> built(SubProgram::CreateFromParsedSubProgram(sub, errors, names));
+    const ChannelAssigns& channels = built->GetChannels();
+    EXPECT_EQ(channels.GetTargetMap(), 1u << kVertexCompColor);
+    EXPECT_EQ(channels.GetSourceMap(), (1u << kShaderChannelColor) | (1u << kShaderChannelNormal));
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompColor), kShaderChannelColor);
+
+    ParserSubProgram& none = Add("!!GLES3 none", {});
+    std::unique_ptr<SubProgram> positionOnly(SubProgram::CreateFromParsedSubProgram(none, errors, names));
+    EXPECT_EQ(positionOnly->GetChannels().GetTargetMap(), 1u << kVertexCompVertex);
+}
+
 TEST_F(ShaderRuntimeTest, AVariantWithoutADeviceProgramIsRejectedAndMakesTheProgramUnsupported)
 {
     ShaderErrors errors;
@@ -144,6 +258,22 @@ TEST_F(ShaderRuntimeTest, AVariantWithoutADeviceProgramIsRejectedAndMakesTheProg
     EXPECT_EQ(device->subProgramsDestroyed, destroyedBefore + 1);
     EXPECT_FALSE(program->IsSupported(nullptr));
     program->Release();
+}
+
+// A program that needs a uniform layout per fog mode gets four sets; else
+// the four slots share one, and switching back and forth leaks nothing.
+TEST_F(ShaderRuntimeTest, ParameterSetsArePerFogModeOrSharedByAllFourSlots)
+{
+    ShaderErrors errors;
+    SubProgram sub("", errors, nullptr);
+    for (bool perFogMode : {true, false, true, false})
+    {
+        sub.SetPerFogModeParamsEnabled(perFogMode);
+        std::set<const GpuProgramParameters*> distinct;
+        for (int fog = 0; fog < kFogModeCount; ++fog)
+            distinct.insert(&sub.GetParams(fog));
+        EXPECT_EQ(distinct.size(), perFogMode ? 4u : 1u);
+    }
 }
 
 TEST_F(ShaderRuntimeTest, WithoutADeviceEveryVariantIsKeptUnbuiltAndTheShaderStaysSupported)
@@ -325,6 +455,92 @@ TEST_F(ShaderStates, ApplyingSetsTheDeviceInOrderAndFallsBackToKeyZero)
     pass->ApplyPass(0, sheet, shader);
     EXPECT_EQ(std::count(device->calls.begin(), device->calls.end(), "combiners"), 0);
     sheet->Release();
+}
+
+struct BlendSupportCase
+{
+    const char* commands;
+    bool GraphicsCaps::*missing;
+    bool supported;
+};
+
+class BlendSupport : public ShaderStates, public testing::WithParamInterface<BlendSupportCase>
+{
+};
+
+// The support test reads the first device states' blend state against the
+// device's blend abilities.
+TEST_P(BlendSupport, FollowsTheDevicesBlendAbilities)
+{
+    Pass* pass = FirstPass(OnePass(GetParam().commands));
+    ASSERT_NE(pass, nullptr) << GetParam().commands;
+    EXPECT_TRUE(pass->GetState().IsShaderStateSupported()) << GetParam().commands;
+    gGraphicsCaps.*GetParam().missing = false;
+    EXPECT_EQ(pass->GetState().IsShaderStateSupported(), GetParam().supported) << GetParam().commands;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BlendSupport,
+    testing::Values(BlendSupportCase{"Blend SrcColor Zero", &GraphicsCaps::hasBlendSquare, false},
+                    BlendSupportCase{"Blend One OneMinusDstColor", &GraphicsCaps::hasBlendSquare, false},
+                    BlendSupportCase{"Blend OneMinusSrcColor One", &GraphicsCaps::hasBlendSquare, false},
+                    // The destination's colour on the source side needs nothing.
+                    BlendSupportCase{"Blend DstColor Zero", &GraphicsCaps::hasBlendSquare, true},
+                    BlendSupportCase{"Blend SrcAlpha OneMinusSrcAlpha, One One", &GraphicsCaps::hasSeparateAlphaBlend,
+                                     false},
+                    BlendSupportCase{"Blend SrcAlpha OneMinusSrcAlpha", &GraphicsCaps::hasSeparateAlphaBlend, true},
+                    BlendSupportCase{"BlendOp RevSub", &GraphicsCaps::hasBlendSub, false},
+                    BlendSupportCase{"BlendOp Max", &GraphicsCaps::hasBlendMinMax, false},
+                    BlendSupportCase{"BlendOp Max", &GraphicsCaps::hasBlendSub, true}));
+
+TEST_F(ShaderStates, LogicalBlendOperationsAreNeverSupported)
+{
+    // Its only sub-shader is rejected.
+    EXPECT_FALSE(OnePass("BlendOp LogicalCopy")->IsSupported());
+    EXPECT_TRUE(OnePass("BlendOp Add")->IsSupported());
+}
+
+// A program of one stage carrying both (OpenGL ES) in the fragment slot
+// cannot draw: the default shader's programs draw instead and the shader is
+// marked as failed.
+TEST_F(ShaderStates, AFragmentOnlyGLSLProgramDrawsWithTheDefaultShader)
+{
+    Shader* error = InstallErrorShader(
+        "Shader \"Hidden/TestError\" { SubShader { Pass { Program \"vp\" { "
+        "SubProgram \"gles3 \" { \"!!GLES3 error\" } } } } Fallback Off }");
+    Shader* shader = OnePass("Program \"fp\" { SubProgram \"gles3 \" { \"!!GLES3 own\" } }");
+    Pass* pass = FirstPass(shader);
+    ASSERT_NE(pass, nullptr);
+    ASSERT_NE(pass->GetState().GetProgram(kShaderFragment), nullptr);
+    const Program* errorProgram = FirstPass(error)->GetState().GetProgram(kShaderVertex);
+    ASSERT_NE(errorProgram, nullptr);
+    device->calls.clear();
+    pass->ApplyPass(0, g_GlobalProperties, shader);
+    EXPECT_EQ(device->lastPrograms[kShaderVertex], errorProgram->GetSubProgram(0)->GetGpuProgram());
+    EXPECT_EQ(device->lastPrograms[kShaderFragment], nullptr);
+    Shader::HandleShadersWithErrors();
+    EXPECT_EQ(shader->GetRuntimeShader(), error->GetRuntimeShader());
+}
+
+// Material colours go to the device whenever the vertex stage has a
+// program, even when no variant of it fits the keywords.
+TEST_F(ShaderStates, AVertexProgramWithoutAVariantStillSetsTheMaterial)
+{
+    ShaderState state;
+    Program* empty = new Program(0, kShaderVertex);
+    empty->SetGpuProgramID(3);
+    EXPECT_EQ(state.SetProgram(kShaderVertex, empty, nullptr), 0u);
+    empty->Release();
+    ASSERT_NE(state.GetProgram(kShaderVertex), nullptr);
+    state.BuildDeviceStates(0, g_GlobalProperties);
+    device->calls.clear();
+    state.ApplyShaderState(0, g_GlobalProperties, nullptr);
+    EXPECT_EQ(std::count(device->calls.begin(), device->calls.end(), "material"), 1);
+    ShaderState unlit;
+    unlit.BuildDeviceStates(0, g_GlobalProperties);
+    device->calls.clear();
+    unlit.ApplyShaderState(0, g_GlobalProperties, nullptr);
+    EXPECT_EQ(std::count(device->calls.begin(), device->calls.end(), "material"), 0);
 }
 
 TEST_F(ShaderStates, FogModeComesFromTheStateOrTheGlobalMode)
@@ -608,6 +824,80 @@ TEST_F(ShaderStates, TextureStagesBecomeBindings)
     EXPECT_EQ(pass->GetPropertyNames().valueSize, 80u * 3 + 64 + 16);
     EXPECT_TRUE(pass->HasTextureCombiners());
     EXPECT_EQ(device->combinerStageCounts.back(), 3);
+}
+
+// Without explicit bindings a texture stage reads the mesh's coordinates
+// only when its property generates none or eye-linear ones; a property that
+// no sheet holds asks for nothing, one that generates normals for normals.
+TEST_F(ShaderStates, DefaultChannelsFollowTheTexGenOfEachStage)
+{
+    Pass* pass = FirstPass(OnePass("SetTexture [_Plain] SetTexture [_Nowhere] SetTexture [_Sphere] SetTexture [_Eye]",
+                                   "_Plain (\"P\", 2D) = \"white\" {} _Sphere (\"S\", 2D) = \"white\" { TexGen "
+                                   "SphereMap } _Eye (\"E\", 2D) = \"white\" { TexGen EyeLinear }"));
+    ASSERT_NE(pass, nullptr);
+    const ChannelAssigns& channels = pass->GetChannels();
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord0), kShaderChannelTexCoord0);
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord1), kShaderChannelNone) << "no property, no coordinates";
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord2), kShaderChannelNone);
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompNormal), kShaderChannelNormal) << "the sphere map reads normals";
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord3), kShaderChannelTexCoord0);
+}
+
+// Explicit bindings without a vertex program: the generic coordinate feeds
+// every stage whose texture generates no coordinates, then goes; the vertex
+// is bound whatever the text said. With a vertex program the generic
+// coordinate only goes.
+TEST_F(ShaderStates, ExplicitChannelsSpreadTheGenericCoordinateOverPlainStages)
+{
+    const std::string properties =
+        "_Plain (\"P\", 2D) = \"white\" {} _Sphere (\"S\", 2D) = \"white\" { TexGen "
+        "SphereMap }";
+    Pass* pass =
+        FirstPass(OnePass("BindChannels { Bind \"texcoord1\", texcoord Bind \"Color\", color } "
+                          "SetTexture [_Plain] SetTexture [_Nowhere] SetTexture [_Sphere] SetTexture [_Plain]",
+                          properties));
+    ASSERT_NE(pass, nullptr);
+    const ChannelAssigns& channels = pass->GetChannels();
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord), kShaderChannelNone);
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord0), kShaderChannelTexCoord1);
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord1), kShaderChannelNone) << "no property, no coordinates";
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord2), kShaderChannelNone) << "the sphere map makes its own";
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompTexCoord3), kShaderChannelTexCoord1);
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompVertex), kShaderChannelVertex);
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompColor), kShaderChannelColor);
+    // The normal is not asked for: the bindings are the text's, not the defaults.
+    EXPECT_EQ(channels.GetSourceForTarget(kVertexCompNormal), kShaderChannelNone);
+}
+
+// Without programs the values hash covers the pass's identity and the
+// keyword set only: MurmurHash2A of those twelve bytes.
+TEST_F(ShaderStates, PassValuesHashOfAFixedFunctionPassIsItsIdentityAndKeywords)
+{
+    Pass* pass = FirstPass(OnePass("Color [_Tint]", "_Tint (\"T\", Color) = (1, 0, 0, 1)"));
+    ASSERT_NE(pass, nullptr);
+    ShaderKeywordSet keywords;
+    keywords.Enable(3);
+    keywords.Enable(40);
+    unsigned char expected[12];
+    const uint32_t identity = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pass));
+    std::memcpy(expected, &identity, 4);
+    const uint32_t low = 1u << 3, high = 1u << 8;
+    std::memcpy(expected + 4, &low, 4);
+    std::memcpy(expected + 8, &high, 4);
+    EXPECT_EQ(pass->ComputePassValuesHash(keywords, g_GlobalProperties, nullptr),
+              MurmurHash2A(expected, sizeof(expected), 0x9747B28C));
+    keywords.Disable(40);
+    EXPECT_NE(pass->ComputePassValuesHash(keywords, g_GlobalProperties, nullptr),
+              MurmurHash2A(expected, sizeof(expected), 0x9747B28C));
+}
+
+// A use-pass reference is never drawn.
+TEST_F(ShaderStates, AUsePassReferenceIsUnsupportedAndDrawsNothing)
+{
+    Pass* reference = new Pass(Pass::kPassUse);
+    EXPECT_FALSE(reference->IsPassSupported(g_GlobalProperties));
+    EXPECT_EQ(reference->ApplyPass(0, g_GlobalProperties, nullptr), nullptr);
+    reference->Release();
 }
 
 TEST_F(ShaderStates, GrabPassesKeepNameTagsAndTextureName)

@@ -90,6 +90,28 @@ TEST(VexelPropertySheetStore, TypeTreeNamesEveryField)
               "float g, float b, float a)))))");
 }
 
+// Every colour and every placement vector is marked as a vector node.
+void CountVectorNodes(const TypeTree& node, int& marked, int& unmarked)
+{
+    if (node.m_Type == "ColorRGBA" || node.m_Type == "Vector2f")
+        ++((node.m_MetaFlag & 0x200000u) != 0 ? marked : unmarked);
+    for (const TypeTree& child : node.m_Children)
+        CountVectorNodes(child, marked, unmarked);
+}
+
+TEST(VexelPropertySheetStore, ColoursAndPlacementsAreVectorNodes)
+{
+    VexelPropertySheet saved;
+    TypeTree root;
+    ProxyTransfer transfer(root, 0, &saved, sizeof(saved));
+    transfer.Transfer(saved, "m_SavedProperties");
+    int marked = 0;
+    int unmarked = 0;
+    CountVectorNodes(root, marked, unmarked);
+    EXPECT_EQ(marked, 3) << "m_Scale, m_Offset and the colour";
+    EXPECT_EQ(unmarked, 0);
+}
+
 TEST(VexelPropertySheetStore, PointerVisitorSeesOnlyTextureReferences)
 {
     VexelPropertySheet saved;

@@ -19,8 +19,10 @@
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "Runtime/Engine/InternalCallRegistry.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/InternalCallTable.h"
+#include "Runtime/Scripting/Scripting.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Threads/Thread.h"
 #include "ScriptAPI/VexelEngine/GameCenterBindings.h"
@@ -163,6 +165,13 @@ TEST_F(SocialTextureTest, TheUserImageIsABlankTextureMadeOnceAndThenCached)
     ASSERT_TRUE(texture);
     EXPECT_EQ(76, texture->get_width());
     EXPECT_EQ(76, texture->get_height());
+    // ARGB32, one image, no mip maps.
+    const auto* native =
+        dynamic_cast<const ::Texture2D*>(static_cast<Object*>(Scripting::GetCachedPtrFromScriptingWrapper(first)));
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(native->GetTextureFormat(), kTexFormatARGB32);
+    EXPECT_FALSE(native->HasMipMap());
+    EXPECT_EQ(native->GetImageCount(), 1);
     EXPECT_EQ(first.Get(), image().Get());
     // A restart of the bridge forgets the cache.
     GameCenter::ResetGameCenter();

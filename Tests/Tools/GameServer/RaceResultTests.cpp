@@ -190,7 +190,9 @@ TEST_F(RaceResultTest, AResultCountsForTheHorseItsCheckProvedWhateverHorseItName
     ASSERT_TRUE(held.Step());
     const std::string champNo = held.Text(0);
     const int32_t horseNo = int32_t(held.Int(1));
-    const std::string named = ToDigitString(FromDigitString(TableHorseName(horseNo, 1)));
+    // Stored as the championship pages draw it: the font of the name's
+    // language first (1, the English column, for an English player).
+    const std::string named = ToDigitString("1" + FromDigitString(TableHorseName(horseNo, 1)));
     for (const char* madeUp : {"11111111", "22222222", "33333333"})
     {
         const std::string resultNo = Check(player);
@@ -204,9 +206,13 @@ TEST_F(RaceResultTest, AResultCountsForTheHorseItsCheckProvedWhateverHorseItName
     // The game's own name of the horse in another language of the table is
     // kept as it sent it.
     std::string otherName;
+    int32_t otherColumn = 0;
     for (int32_t column = 2; column <= kTableNameColumns && otherName.empty(); ++column)
         if (!TableHorseField(horseNo, column).empty() && TableHorseField(horseNo, column) != TableHorseName(horseNo, 1))
+        {
             otherName = TableHorseField(horseNo, column);
+            otherColumn = column;
+        }
     ASSERT_FALSE(otherName.empty()) << "table horse " << horseNo << " has its English name only";
     const std::string resultNo = Check(player);
     server.AdvanceClock(60);
@@ -222,7 +228,8 @@ TEST_F(RaceResultTest, AResultCountsForTheHorseItsCheckProvedWhateverHorseItName
     ASSERT_EQ(horses.size(), 4u);
     for (size_t k = 0; k < 3; ++k)
         EXPECT_EQ(horses[k], std::make_pair(champNo, named)) << k;
-    EXPECT_EQ(horses[3], std::make_pair(champNo, ToDigitString(FromDigitString(otherName))));
+    EXPECT_EQ(horses[3],
+              std::make_pair(champNo, ToDigitString(std::to_string(otherColumn) + FromDigitString(otherName))));
 }
 }
 }

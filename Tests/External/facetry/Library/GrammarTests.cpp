@@ -99,6 +99,74 @@ INSTANTIATE_TEST_SUITE_P(
                     StateCase{"Fog { Range 1, 9 }", &ParserShaderState::fogEnd, 9, nullptr},
                     StateCase{"", &ParserShaderState::fogStart, 0, "vexel_FogStart"}));
 
+// Every state a parse makes starts from the same defaults.
+TEST(Grammar, AnEmptyPassHoldsEveryDefault)
+{
+    ParseResult result = ParseText(InSubShader("Pass { }"));
+    const ParserPass* pass = FirstPass(result);
+    ASSERT_NE(pass, nullptr) << result.FirstMessage();
+    const ParserShaderState& state = pass->state;
+    const struct
+    {
+        FloatVal ParserShaderState::*field;
+        FloatVal value;
+    } literals[] = {{&ParserShaderState::zTest, FloatVal(4, -1)},
+                    {&ParserShaderState::zWrite, FloatVal(1, -1)},
+                    {&ParserShaderState::alphaTestFunction, FloatVal(0, -1)},
+                    {&ParserShaderState::alphaTestValue, FloatVal(0, -1)},
+                    {&ParserShaderState::shininess, FloatVal(0, -1)},
+                    {&ParserShaderState::cull, FloatVal(2, -1)},
+                    {&ParserShaderState::offsetFactor, FloatVal(0, -1)},
+                    {&ParserShaderState::offsetUnits, FloatVal(0, -1)},
+                    {&ParserShaderState::alphaToMask, FloatVal(0, -1)},
+                    {&ParserShaderState::srcBlend, FloatVal(1, -1)},
+                    {&ParserShaderState::destBlend, FloatVal(0, -1)},
+                    {&ParserShaderState::srcBlendAlpha, FloatVal(1, -1)},
+                    {&ParserShaderState::destBlendAlpha, FloatVal(0, -1)},
+                    {&ParserShaderState::blendOp, FloatVal(0, -1)},
+                    {&ParserShaderState::blendOpAlpha, FloatVal(0, -1)},
+                    {&ParserShaderState::colorMask, FloatVal(15, -1)},
+                    {&ParserShaderState::stencilReadMask, FloatVal(255, -1)},
+                    {&ParserShaderState::stencilWriteMask, FloatVal(255, -1)},
+                    {&ParserShaderState::stencilRef, FloatVal(0, -1)},
+                    {&ParserShaderState::fogStart, FloatVal(0, Id("vexel_FogStart"))},
+                    {&ParserShaderState::fogEnd, FloatVal(0, Id("vexel_FogEnd"))},
+                    {&ParserShaderState::fogDensity, FloatVal(0, Id("vexel_FogDensity"))}};
+    for (size_t i = 0; i < sizeof(literals) / sizeof(literals[0]); ++i)
+    {
+        EXPECT_EQ((state.*literals[i].field).val, literals[i].value.val) << "field " << i;
+        EXPECT_EQ((state.*literals[i].field).name, literals[i].value.name) << "field " << i;
+    }
+    EXPECT_TRUE(FastPropertyName("vexel_FogStart").IsBuiltinVector());
+    for (const ParserVectorValue* colour :
+         {&state.color, &state.diffuse, &state.ambient, &state.specular, &state.emission})
+    {
+        EXPECT_EQ(colour->x, FloatVal(0, -1));
+        EXPECT_EQ(colour->z, FloatVal(0, -1));
+        EXPECT_EQ(colour->w, FloatVal(1, -1));
+        EXPECT_EQ(colour->vectorName, -1);
+    }
+    EXPECT_EQ(state.fogColor.vectorName, Id("vexel_FogColor"));
+    EXPECT_EQ(state.fogColor.w, FloatVal(0, -1));
+    for (const ParsedStencilOp* op : {&state.stencilOp, &state.stencilOpFront, &state.stencilOpBack})
+    {
+        EXPECT_EQ(op->pass, FloatVal(0, -1));
+        EXPECT_EQ(op->fail, FloatVal(0, -1));
+        EXPECT_EQ(op->zFail, FloatVal(0, -1));
+        EXPECT_EQ(op->comp, FloatVal(8, -1));
+    }
+    EXPECT_FALSE(state.lighting);
+    EXPECT_FALSE(state.separateSpecular);
+    EXPECT_EQ(state.fogMode, -1);
+    EXPECT_EQ(state.gpuProgramID, -1);
+    EXPECT_EQ(state.colorMaterial, 0);
+    EXPECT_EQ(state.lod, 0);
+    EXPECT_EQ(state.channels.targetMask, 0u);
+    EXPECT_EQ(state.channels.sourceMask, 0u);
+    EXPECT_TRUE(state.tags.empty());
+    EXPECT_TRUE(state.name.empty());
+}
+
 TEST(Grammar, OtherStateCommandsSetTheirFields)
 {
     ParseResult result = ParseText(InSubShader(

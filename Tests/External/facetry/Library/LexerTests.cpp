@@ -231,15 +231,17 @@ TEST_P(ScannerLines, CountLineBreaks)
     EXPECT_EQ(tokens.back().line, GetParam().line) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Text, ScannerLines,
-    testing::Values(LineCase{"x", 1}, LineCase{"\nx", 2}, LineCase{"\r\n\r\nx", 3}, LineCase{"\n\rx", 2},
-                    LineCase{"\rx", 2}, LineCase{"\n\n\rx", 3}, LineCase{"\"a\nb\" x", 2}, LineCase{"\"a\rb\" x", 1},
-                    LineCase{"/*\n\n*/x", 3}, LineCase{"/*\r\r*/x", 3}, LineCase{"/*\r\n*/x", 2},
-                    LineCase{"// a\nx", 2}, LineCase{"#LINE 40\nx", 40}, LineCase{"#line 4 2\nx", 42},
-                    LineCase{"#LINE\nx", 0}, LineCase{"#warning Upgrade\nx", 2},
-                    // Dropped text after ColorMaterial does not count its line breaks.
-                    LineCase{"ColorMaterial\n\nEmission x", 1}));
+INSTANTIATE_TEST_SUITE_P(Text, ScannerLines,
+                         testing::Values(LineCase{"x", 1}, LineCase{"\nx", 2}, LineCase{"\r\n\r\nx", 3},
+                                         LineCase{"\n\rx", 2}, LineCase{"\rx", 2}, LineCase{"\n\n\rx", 3},
+                                         LineCase{"\"a\nb\" x", 2}, LineCase{"\"a\rb\" x", 1}, LineCase{"/*\n\n*/x", 3},
+                                         LineCase{"/*\r\r*/x", 3}, LineCase{"/*\r\n*/x", 2}, LineCase{"// a\nx", 2},
+                                         LineCase{"#LINE 40\nx", 40}, LineCase{"#line 4 2\nx", 42},
+                                         LineCase{"#LINE\nx", 0}, LineCase{"#warning Upgrade\nx", 2},
+                                         LineCase{"#warning Upgrade\r\nx", 2}, LineCase{"#error Old\n\rx", 2},
+                                         LineCase{"#warning Upgrade\rx", 2},
+                                         // Dropped text after ColorMaterial does not count its line breaks.
+                                         LineCase{"ColorMaterial\n\nEmission x", 1}));
 
 TEST(Scanner, LineDirectiveSaturatesInsteadOfOverflowing)
 {

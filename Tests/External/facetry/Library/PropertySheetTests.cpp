@@ -8,9 +8,11 @@
 #include "External/facetry/Library/Facetry.h"
 #include "External/facetry/Library/PropertySheet.h"
 #include "External/facetry/Library/ShaderProps.h"
+#include "External/facetry/Library/ShaderValues.h"
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 
 using Facetry::FastPropertyName;
 using Facetry::PropertySheet;
@@ -336,6 +338,90 @@ TEST_F(FacetryLibrary, TextureLookupsFallThroughToTheDefaultOfTheDimension)
     shaderprops::GetTexEnvInfo(sheet.get(), Name("_LookupNoTexture"), dimension, texGen);
     EXPECT_EQ(dimension, -1);
     EXPECT_EQ(texGen, -1);
+}
+
+TEST_F(FacetryLibrary, OnlyVolumeStagesDependOnTheDevice)
+{
+    const bool had3D = gGraphicsCaps.has3DTexture;
+    struct Case
+    {
+        bool has3D;
+        TextureDimension dimension;
+        TexGenMode texGen;
+        bool supported;
+    };
+    const Case cases[] = {
+        {false, kTexDim3D, kTexGenNone, false},        {false, kTexDim3D, kTexGenCubeReflect, false},
+        {true, kTexDim3D, kTexGenNone, true},          {false, kTexDim2D, kTexGenSphereMap, true},
+        {false, kTexDimCUBE, kTexGenCubeNormal, true}, {false, kTexDimAny, kTexGenNone, true},
+        {false, kTexDimNone, kTexGenNone, true},       {false, kTexDimUnknown, kTexGenUnknown, true},
+    };
+    for (const Case& c : cases)
+    {
+        gGraphicsCaps.has3DTexture = c.has3D;
+        EXPECT_EQ(Facetry::IsTexEnvSupported(Name("_VolumeStage"), c.dimension, c.texGen), c.supported)
+            << "3D " << c.has3D << " dimension " << c.dimension << " texgen " << c.texGen;
+        // The name does not matter, unset or built-in.
+        EXPECT_EQ(Facetry::IsTexEnvSupported(FastPropertyName(), c.dimension, c.texGen), c.supported);
+        EXPECT_EQ(Facetry::IsTexEnvSupported(Name("white"), c.dimension, c.texGen), c.supported);
+    }
+    gGraphicsCaps.has3DTexture = had3D;
+}
+
+TEST_F(FacetryLibrary, StagesFindTheirEnvironmentOfAnyDimension)
+{
+    SheetPtr sheet = NewSheet();
+    Facetry::TextureBinding binding;
+    binding.texName = Name("_StageTex");
+
+    // Nowhere: the default environment of "any".
+    EXPECT_EQ(Facetry::GetTexEnvForBinding(binding, sheet.get()), &Facetry::GetDefaultTexEnv(kTexDimAny));
+
+    // Only in the global sheet: the global one, whatever its dimension.
+    Facetry::g_GlobalProperties->SetRectTextureID(Name("_StageTex"), 0, 4, 4, 0.25f, 0.25f, 1, 1);
+    TexEnv* global = Facetry::g_GlobalProperties->GetTexEnv(Name("_StageTex"));
+    global->SetTextureInfo(41, kTexDimCUBE, nullptr, nullptr);
+    EXPECT_EQ(Facetry::GetTexEnvForBinding(binding, sheet.get()), global);
+
+    // An unbound sheet environment still falls back on the global sheet; a
+    // bound one of any dimension wins.
+    TexEnv* own = &*sheet->GetOrCreateTextureProperty(Name("_StageTex")).texEnv;
+    EXPECT_EQ(Facetry::GetTexEnvForBinding(binding, sheet.get()), global);
+    own->SetTextureInfo(42, kTexDim3D, nullptr, nullptr);
+    EXPECT_EQ(Facetry::GetTexEnvForBinding(binding, sheet.get()), own);
+
+    // The stage's draw data comes from the environment found.
+    binding.matrixName = Name("_StageMatrix");
+    TexEnvData data;
+    Facetry::GetTexEnvForBinding(binding, sheet.get())
+        ->PrepareData(binding.texName.index, binding.matrixName, sheet.get(), &data);
+    EXPECT_EQ(data.textureID, 42u);
+    EXPECT_EQ(data.flags & 0xF, kTexDim3D);
+    EXPECT_EQ(data.flags & kTexEnvFlagIdentityMatrix, 0);
+}
+
+TEST_F(FacetryLibrary, TexGenInfoComesFromTheSheetThenTheGlobalSheet)
+{
+    SheetPtr sheet = NewSheet();
+    TextureDimension dimension = kTexDim2D;
+    TexGenMode texGen = kTexGenNone;
+    Facetry::GetTexEnvInfoFromName(Name("_InfoTex"), dimension, texGen, sheet.get());
+    EXPECT_EQ(dimension, kTexDimUnknown);
+    EXPECT_EQ(texGen, kTexGenUnknown);
+
+    TexEnv* global = &*Facetry::g_GlobalProperties->GetOrCreateTextureProperty(Name("_InfoTex")).texEnv;
+    global->SetTextureInfo(51, kTexDimCUBE, nullptr, nullptr);
+    global->SetTexGen(kTexGenCubeReflect);
+    Facetry::GetTexEnvInfoFromName(Name("_InfoTex"), dimension, texGen, sheet.get());
+    EXPECT_EQ(dimension, kTexDimCUBE);
+    EXPECT_EQ(texGen, kTexGenCubeReflect);
+
+    // The sheet's environment wins even with nothing bound.
+    TexEnv* own = &*sheet->GetOrCreateTextureProperty(Name("_InfoTex")).texEnv;
+    own->SetTexGen(kTexGenEyeLinear);
+    Facetry::GetTexEnvInfoFromName(Name("_InfoTex"), dimension, texGen, sheet.get());
+    EXPECT_EQ(dimension, kTexDimNone);
+    EXPECT_EQ(texGen, kTexGenEyeLinear);
 }
 
 TEST_F(FacetryLibrary, InitialisingAgainKeepsTheGlobalSheet)

@@ -15,9 +15,9 @@
 
 #include "External/facetry/Library/PropertySheet.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/Shadows/ForwardShadows.h"
 #include "Runtime/Camera/Shadows/ShadowCasterCulling.h"
 #include "Runtime/Camera/Shadows/ShadowCasterDrawing.h"
-#include "Runtime/Camera/Shadows/ForwardShadows.h"
 #include "Runtime/Camera/Shadows/ShadowShaderState.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
@@ -26,6 +26,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/MaterialPropertyBlock.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Tests/Runtime/Camera/Shadows/ShadowTestSupport.h"
 #include "Tests/Runtime/Shaders/ShaderTestSupport.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
@@ -452,6 +453,25 @@ TEST_P(ShadowPixelTest, TheShadowFollowsTheLightAndItsCaster)
     CameraObjectModel::TransformOf(light.GetGameObject()).SetRotation(LookAlong(Vector3f(1, -1, 0), Vector3f::zAxis));
     ground->SetCastShadows(false);
     EXPECT_FALSE(RenderScene(light));
+}
+
+// On a device that samples the map in the lit passes, rendering a light's
+// map leaves the shadow keywords off, whether a map was made or not.
+TEST_P(ShadowPixelTest, RenderingAMapLeavesTheShadowKeywordsOff)
+{
+    ASSERT_FALSE(gGraphicsCaps.shadowPassFlag);
+    const int off = GetShadowKeywordIndex(kShadowKeywordOff);
+    const int depth = GetShadowKeywordIndex(kShadowKeywordDepth);
+    for (const bool casts : {true, false})
+    {
+        box->SetCastShadows(casts);
+        ground->SetCastShadows(casts);
+        SetShadowsKeywords(kLightDirectional, 1, false, false);
+        ASSERT_TRUE(g_ShaderKeywords.IsEnabled(depth));
+        EXPECT_EQ(RenderScene(SunFrom(Vector3f(1, -1, 0))), casts);
+        EXPECT_TRUE(g_ShaderKeywords.IsEnabled(off)) << casts;
+        EXPECT_FALSE(g_ShaderKeywords.IsEnabled(depth)) << casts;
+    }
 }
 
 TEST_P(ShadowPixelTest, NoReceiversOrNoRangeMakeNoMap)

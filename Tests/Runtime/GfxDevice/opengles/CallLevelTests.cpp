@@ -129,6 +129,75 @@ TEST_P(CallLevelTest, BindingTheBoundTextureAgainIssuesNoBind)
     Device().DeleteTexture(texture);
 }
 
+TEST_P(CallLevelTest, TrilinearFilteringWithoutMipMapsFiltersBilinearly)
+{
+    const TextureID texture = CreateTexture(1, 1, {Pixel(1, 2, 3, 4)});
+    const struct
+    {
+        TextureFilterMode filter;
+        bool mipMaps;
+        GLint magnification, minification;
+    } cases[] = {{kTexFilterTrilinear, false, GL_LINEAR, GL_LINEAR},
+                 {kTexFilterTrilinear, true, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR},
+                 {kTexFilterBilinear, true, GL_LINEAR, GL_LINEAR_MIPMAP_NEAREST},
+                 {kTexFilterNearest, false, GL_NEAREST, GL_NEAREST},
+                 {kTexFilterNearest, true, GL_NEAREST, GL_NEAREST_MIPMAP_NEAREST}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.filter << " " << c.mipMaps);
+        GLESRecorder recorder;
+        Device().SetTextureParams(texture, kTexDim2D, c.filter, kTexWrapClamp, 1, c.mipMaps, 0);
+        GLint magnification = -1, minification = -1;
+        for (const GLESCall& call : recorder.Calls("glTexParameteri"))
+        {
+            if (call.Int(1) == GL_TEXTURE_MAG_FILTER)
+                magnification = static_cast<GLint>(call.Int(2));
+            if (call.Int(1) == GL_TEXTURE_MIN_FILTER)
+                minification = static_cast<GLint>(call.Int(2));
+        }
+        EXPECT_EQ(magnification, c.magnification);
+        EXPECT_EQ(minification, c.minification);
+    }
+    Device().DeleteTexture(texture);
+}
+
+TEST_P(CallLevelTest, NoStencilStateForgetsTheCurrentOneButKeepsItsReference)
+{
+    GfxStencilState desc = {};
+    desc.stencilEnable = true;
+    desc.readMask = desc.writeMask = 255;
+    desc.stencilFuncFront = desc.stencilFuncBack = kFuncEqual;
+    DeviceStencilState* stencil = Device().CreateStencilState(desc);
+    Device().SetStencilState(stencil, 3);
+    GLESRecorder recorder;
+    Device().SetStencilState(nullptr, 7);
+    EXPECT_EQ(recorder.Count(), 0) << recorder.Describe();
+    EXPECT_EQ(DeviceGLES().GetState().currentStencilState, nullptr);
+    EXPECT_EQ(DeviceGLES().GetState().stencilRefValue, 3);
+    // The state again is applied anew.
+    Device().SetStencilState(stencil, 3);
+    EXPECT_EQ(recorder.Count("glStencilMask"), 1) << recorder.Describe();
+}
+
+TEST_P(CallLevelTest, MaterialColoursAreOpaqueAndShininessIsScaled)
+{
+    const float ambient[4] = {0.1f, 0.2f, 0.3f, 0.0f}, diffuse[4] = {0.4f, 0.5f, 0.6f, 0.25f};
+    const struct
+    {
+        float shininess, stored;
+    } cases[] = {{0.5f, 64.0f}, {2.0f, 128.0f}, {-1.0f, 0.0f}, {0.0f, 0.0f}};
+    for (const auto& c : cases)
+    {
+        Device().SetMaterial(ambient, diffuse, ambient, ambient, c.shininess);
+        const DeviceStateGLES& state = DeviceGLES().GetState();
+        EXPECT_EQ(state.matShininess, c.stored) << c.shininess;
+        EXPECT_EQ(state.matAmbient.w, 1.0f);
+        EXPECT_EQ(state.matSpecular.w, 1.0f);
+        EXPECT_EQ(state.matEmissive.w, 1.0f);
+        EXPECT_EQ(state.matDiffuse.w, 0.25f);
+    }
+}
+
 TEST_P(CallLevelTest, ImmediateTrianglesFlushInWholeTrianglesAfter2046Vertices)
 {
     GLESRecorder recorder;
@@ -220,6 +289,38 @@ TEST_F(GLES2CallLevelTest, FrameStartClearHappensAtTheFirstDrawOnly)
     Device().EndFrame();
     EXPECT_EQ(ReadBackBuffer(40, 40), Pixel(255, 0, 0, 255));
     EXPECT_EQ(ReadBackBuffer(40, 10), Pixel(0, 0, 0, 255));
+}
+
+// A discard asked while the target is active: its contents are cleared when
+// it is bound, drawn into, and dropped when rendering moves away.
+TEST_F(GLES2CallLevelTest, ADiscardedTargetIsClearedAtBindingAndDiscardedWhenLeft)
+{
+    ASSERT_TRUE(gGraphicsCaps.gles.hasDiscardFramebuffer);
+    GfxDevice& device = Device();
+    device.BeginFrame();
+    DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, kBlack);
+    const TextureID texture = device.CreateTextureID();
+    RenderSurfaceHandle color = device.CreateRenderColorSurface(texture, 8, 8, 1, 0, kTexDim2D, kRTFormatARGB32, 0);
+    RenderSurfaceHandle depth = device.CreateRenderDepthSurface(0, 8, 8, 1, kTexDim2D, kDepthFormat24, 0);
+    device.SetRenderTargets(1, &color, depth, 0, kCubeFaceUnknown);
+    device.SetViewport(0, 0, 8, 8);
+    device.DiscardContents(color);
+    GLESRecorder recorder;
+    DrawQuad(0.0f, 0.0f, 1.0f, 1.0f, kRed);
+    const std::vector<GLESCall> clears = recorder.Calls("glClear");
+    ASSERT_EQ(clears.size(), 1u) << recorder.Describe();
+    EXPECT_EQ(clears[0].Int(0), GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(recorder.Count("glDiscardFramebufferEXT"), 0);
+    recorder.Clear();
+    RenderSurfaceHandle backColor = device.GetBackBufferColorSurface();
+    device.SetRenderTargets(1, &backColor, device.GetBackBufferDepthSurface(), 0, kCubeFaceUnknown);
+    const std::vector<GLESCall> discards = recorder.Calls("glDiscardFramebufferEXT");
+    ASSERT_EQ(discards.size(), 1u) << recorder.Describe();
+    EXPECT_EQ(discards[0].Int(1), 1);  // the colour alone
+    device.SetViewport(0, 0, kBackBufferSize, kBackBufferSize);
+    device.DestroyRenderSurface(color);
+    device.DestroyRenderSurface(depth);
+    device.EndFrame();
 }
 
 TEST_F(GLES2CallLevelTest, TargetsAreBoundAtTheFirstClearOrDrawAndNotAgain)
@@ -444,6 +545,39 @@ TEST_F(GLES3CallLevelTest, SwitchingToTheCurrentTargetBindsNothing)
     EXPECT_EQ(recorder.Count(), 0) << recorder.Describe();
     EXPECT_EQ(Device().GetFrameStats().GetDrawStats().renderTargetChanges, changes + 1);
     Drop(target);
+}
+
+// The manager of framebuffer objects on its own: an attachment set keeps
+// the first framebuffer given for it, and a lost context's names are never
+// deleted.
+TEST_F(GLES3CallLevelTest, FramebufferObjectsKeepTheirFirstNameAndLostOnesAreNotDeleted)
+{
+    FramebufferObjectManagerGLES30 manager;
+    RenderBufferGLES30 color(GL_RGBA8, 8, 8, 1, 0), depth(GL_DEPTH24_STENCIL8, 8, 8, 1, 0);
+    FramebufferAttachmentsGLES30 key;
+    key.colorCount = 1;
+    key.color[0] = &color;
+    key.depth = &depth;
+    GLuint adopted[2] = {};
+    gGL.glGenFramebuffers(2, adopted);
+    FramebufferObjectGLES30* first = manager.GetFramebufferObject(key, adopted[0]);
+    EXPECT_EQ(first->name, adopted[0]);
+    EXPECT_EQ(manager.GetFramebufferObject(key, adopted[1]), first);
+    EXPECT_EQ(first->name, adopted[0]);
+    RenderBufferGLES30* resolve = manager.GetRenderBuffer(GL_RGBA8, 16, 16);
+    EXPECT_EQ(manager.GetRenderBuffer(GL_RGBA8, 16, 16), resolve);
+    EXPECT_NE(manager.GetRenderBuffer(GL_RGBA8, 16, 8), resolve);
+    {
+        GLESRecorder recorder;
+        manager.InvalidateObjects();
+        EXPECT_EQ(recorder.Count("glDeleteFramebuffers"), 0) << recorder.Describe();
+        EXPECT_EQ(recorder.Count("glDeleteRenderbuffers"), 0) << recorder.Describe();
+    }
+    // The next request makes a fresh object.
+    FramebufferObjectGLES30* fresh = manager.GetFramebufferObject(key, ~0u);
+    EXPECT_NE(fresh->name, 0u);
+    manager.Clear();
+    gGL.glDeleteFramebuffers(2, adopted);
 }
 
 TEST_F(GLES3CallLevelTest, DiscardOfAnUnattachedSurfaceWaitsForItsNextBind)

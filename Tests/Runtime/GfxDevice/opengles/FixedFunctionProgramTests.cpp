@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "External/facetry/Library/TexEnv.h"
+#include "Runtime/GfxDevice/opengles/DeviceStateGLES.h"
 #include "Runtime/GfxDevice/opengles/FfpShaderGeneratorGLES.h"
 #include "Runtime/GfxDevice/opengles/FfpStateGLES.h"
 #include "Runtime/GfxDevice/opengles/GLESDispatch.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
+#include "Tests/Support/LogCapture.h"
 
 // In a namespace of its own: a using-directive at file scope would reach
 // the files compiled after this one in the same batch.
@@ -283,6 +286,154 @@ TEST(FixedFunctionTextTest, ScaledCombinersMultiplyTheResult)
     AddTextureCombinerBody(text, 0, (Word(kOpReplace, kSrcTexture, 0, kSrcTexture, 0) & 0x00FFFFFFu) | (4u << 24),
                            combiner::kChannelsRGBA);
     EXPECT_EQ(text, "        color = (texture).rgba * float(4.0);\n");
+}
+
+// The key of the device state, and what it makes the programs declare.
+TEST(FixedFunctionKeyTest, LightsWithoutAnyAreAllDirectionalAndNeedNoEyePosition)
+{
+    DeviceStateGLES state;
+    state.lighting = true;
+    state.vertexLightCount = 0;
+    state.colorMaterial = kColorMatDisabled;
+    state.textureCount = 0;
+    GfxFogParams fog = {};
+    fog.mode = kFogUnknown;
+    FfpState key;
+    gles::ComputeFFPState(state, fog, &key);
+    EXPECT_EQ(key.lightCount, 0);
+    EXPECT_NE(key.ffpFlags & kFfpAllDirectional, 0);
+    EXPECT_EQ(key.lightTypes, 0xFFFFFFFFu);
+    EXPECT_EQ(key.fogMode, 0);
+    const std::string vertex = ffp::gles::BuildVProgSource(key, 200);
+    EXPECT_NE(vertex.find("struct MaterialParameters"), std::string::npos);
+    EXPECT_EQ(vertex.find("LightSourceParameters"), std::string::npos);
+    EXPECT_EQ(vertex.find("eyePosition"), std::string::npos);
+    EXPECT_NE(vertex.find("    vec3 color        = _glesFrontMaterial.emission.rgb + "
+                          "_glesFrontMaterial.ambient.rgb * _glesLightModel.ambient.rgb;\n"),
+              std::string::npos)
+        << vertex;
+}
+
+TEST(FixedFunctionKeyTest, AllLightsEnterTheKeyButOnlyFourThePrograms)
+{
+    DeviceStateGLES state;
+    state.lighting = true;
+    state.vertexLightCount = 6;
+    const int types[6] = {1, 2, 0, 1, 2, 0};
+    for (int i = 0; i < 6; ++i)
+        state.lightType[i] = types[i];
+    state.colorMaterial = kColorMatAmbientAndDiffuse;
+    GfxFogParams fog = {};
+    FfpState key;
+    gles::ComputeFFPState(state, fog, &key);
+    EXPECT_EQ(key.lightCount, 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(key.LightType(i), types[i]) << i;
+    EXPECT_EQ(key.ffpFlags & kFfpAllDirectional, 0);
+    EXPECT_NE(key.ffpFlags & kFfpColorMaterialAmbientDiffuse, 0);
+    const std::string vertex = ffp::gles::BuildVProgSource(key, 200);
+    EXPECT_NE(vertex.find("    LightSourceParameters light3;\n"), std::string::npos);
+    EXPECT_EQ(vertex.find("light4"), std::string::npos);
+    EXPECT_NE(vertex.find("    color += computeDirLight(light0, eyeNormal, vertexColor);\n"), std::string::npos);
+    EXPECT_NE(vertex.find("    color += computePointLight(light1, eyePosition, eyeNormal, vertexColor);\n"),
+              std::string::npos);
+    EXPECT_NE(vertex.find("    color += computeSpotLight(light2, eyePosition, eyeNormal, vertexColor);\n"),
+              std::string::npos);
+    EXPECT_NE(vertex.find("    float alpha = vertexColor.a;\n"), std::string::npos);
+}
+
+TEST(FixedFunctionKeyTest, AlphaTestsThatCannotFailOrAreNativeLeaveNoTest)
+{
+    const struct
+    {
+        int function;
+        bool native;
+        int keyed;
+        const char* test;
+    } cases[] = {
+        {kFuncUnknown, false, 0, nullptr},
+        {kFuncDisabled, false, 0, nullptr},
+        {kFuncAlways, false, 0, nullptr},
+        {kFuncGreater, true, 0, nullptr},
+        {kFuncNever, false, kFuncNever, "    gl_FragColor = color;\n        discard;\n}\n"},
+        {kFuncGreater, false, kFuncGreater, "    if (color.a <=_glesAlphaTestReference)\n        discard;\n"},
+        {kFuncLess, false, kFuncLess, "    if (color.a >=_glesAlphaTestReference)\n        discard;\n"},
+    };
+    const bool savedNative = gGraphicsCaps.gles.hasAlphaTestQCOM;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.function);
+        DeviceStateGLES state;
+        state.alphaFunc = c.function;
+        gGraphicsCaps.gles.hasAlphaTestQCOM = c.native;
+        GfxFogParams fog = {};
+        FfpState key;
+        gles::ComputeFFPState(state, fog, &key);
+        EXPECT_EQ(key.alphaTest, c.keyed);
+        const std::string fragment = ffp::gles::BuildFShaderSource(key, 200);
+        if (c.test == nullptr)
+        {
+            EXPECT_EQ(fragment.find("discard"), std::string::npos) << fragment;
+            EXPECT_EQ(fragment.find("_glesAlphaTestReference"), std::string::npos) << fragment;
+        }
+        else
+            EXPECT_NE(fragment.find(c.test), std::string::npos) << fragment;
+    }
+    gGraphicsCaps.gles.hasAlphaTestQCOM = savedNative;
+}
+
+TEST(FixedFunctionKeyTest, OnlyEightStagesEnterTheKeyAndTheirCombinersTheProgram)
+{
+    DeviceStateGLES state;
+    state.textureCount = 10;
+    const uint32_t modulate = Word(kOpModulate, kSrcTexture, 0, kSrcPrevious, 0);
+    const uint32_t replace = Word(kOpReplace, kSrcTexture, 1, kSrcTexture, 1);
+    for (int i = 0; i < 10; ++i)
+    {
+        state.textures[i].combColor = modulate;
+        state.textures[i].combAlpha = i == 1 ? replace : modulate;
+        state.textures[i].texDim = kTexDim2D;
+        gles::SetTexGen(state.textures[i], i == 2 ? kTexGenObject : kTexGenNone);
+    }
+    GfxFogParams fog = {};
+    FfpState key;
+    gles::ComputeFFPState(state, fog, &key);
+    EXPECT_EQ(key.stageCount, 8);
+    EXPECT_TRUE(key.StageUsesMatrix(2));
+    EXPECT_FALSE(key.StageUsesMatrix(1));
+    const std::string fragment = ffp::gles::BuildFShaderSource(key, 300);
+    EXPECT_NE(fragment.find("u_sampler7"), std::string::npos);
+    EXPECT_EQ(fragment.find("u_sampler8"), std::string::npos);
+    // Equal words: one statement; different ones: colour and alpha apart.
+    EXPECT_NE(fragment.find("/* Combiner 0 */\n        lowp vec4 texture = texture(u_sampler0, v_texCoord0);\n"
+                            "        lowp vec4 prev = v_color;\n        color = (texture).rgba * (prev).rgba;\n"),
+              std::string::npos)
+        << fragment;
+    EXPECT_NE(fragment.find("        color.rgb = (texture).rgb * (prev).rgb;\n        color.a = (texture).a;\n"),
+              std::string::npos)
+        << fragment;
+    // Object-linear generation passes four coordinates, divided in the
+    // fragment program.
+    EXPECT_NE(fragment.find("\thighp vec2 v_texCoord2 = v_texGenObjCoord2.xy / v_texGenObjCoord2.w;\n"),
+              std::string::npos)
+        << fragment;
+    EXPECT_NE(ffp::gles::BuildVProgSource(key, 300).find("    v_texGenObjCoord2 = (glstate_matrix_texture2 * "
+                                                         "_glesMultiTexCoord2).xyzw;\n"),
+              std::string::npos);
+}
+
+TEST(FixedFunctionTextTest, AnUnsupportedThreeArgumentFunctionIsDrawnAsLerp)
+{
+    ScopedLogCapture log;
+    std::string text;
+    AddTextureCombinerBody(text, 0, Word3(2, kSrcTexture, kSrcPrevious, kSrcPrimaryColor, false),
+                           combiner::kChannelsRGB);
+    EXPECT_EQ(text, "        color.rgb = mix((prev).rgb, (texture).rgb, (v_color).aaa);\n");
+    EXPECT_EQ(log.Count("Combiner function not supported by OpenGLES, defaulting to LERP!"), 1);
+    text.clear();
+    AddTextureCombinerBody(text, 0, Word(12, kSrcTexture, 0, kSrcPrevious, 0), combiner::kChannelsAlpha);
+    EXPECT_EQ(text, "        color.a = float(1.0);\n");
+    EXPECT_EQ(log.Count("Error: Unsupported combiner operation 12"), 1);
 }
 } // namespace
 }  // namespace file_Runtime_GfxDevice_opengles_FixedFunctionProgramTests

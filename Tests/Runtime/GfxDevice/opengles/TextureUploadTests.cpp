@@ -9,6 +9,7 @@
 
 #include "External/facetry/Library/TexEnv.h"
 #include "Runtime/GfxDevice/opengles/GLESRecorder.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -103,6 +104,26 @@ TEST_P(TextureUploadTest, SkippedMipLevelsAreNotUploaded)
         widths.push_back(static_cast<int>(call.Int(3)));
     EXPECT_EQ(widths, (std::vector<int>{4, 2, 1}));
     EXPECT_EQ(Sampled(texture), Pixel(0, 255, 0, 255));
+    Device().DeleteTexture(texture);
+}
+
+// OpenGL ES 2 drops levels above the size limit and moves the rest down;
+// OpenGL ES 3 applies no limit.
+TEST_P(TextureUploadTest, LevelsAboveTheSizeLimitAreDroppedOnTheFirstVersion)
+{
+    std::vector<uint8_t> bytes((64 + 16 + 4 + 1) * 4, 255);
+    const int savedLimit = gGraphicsCaps.maxTextureSize;
+    gGraphicsCaps.maxTextureSize = 4;
+    GLESRecorder recorder;
+    const TextureID texture = Upload(kTexFormatRGBA32, 8, 8, bytes, 4, 0);
+    gGraphicsCaps.maxTextureSize = savedLimit;
+    std::vector<std::pair<int, int>> levels;  // (GL level, width)
+    for (const GLESCall& call : recorder.Calls("glTexImage2D"))
+        levels.emplace_back(static_cast<int>(call.Int(1)), static_cast<int>(call.Int(3)));
+    if (Version() == 2)
+        EXPECT_EQ(levels, (std::vector<std::pair<int, int>>{{0, 4}, {1, 2}, {2, 1}}));
+    else
+        EXPECT_EQ(levels, (std::vector<std::pair<int, int>>{{0, 8}, {1, 4}, {2, 2}, {3, 1}}));
     Device().DeleteTexture(texture);
 }
 

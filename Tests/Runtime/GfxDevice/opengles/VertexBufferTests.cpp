@@ -7,8 +7,10 @@
 
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/opengles/GLESRecorder.h"
+#include "Runtime/GfxDevice/opengles20/VBOGLES20.h"
 #include "Runtime/GfxDevice/opengles30/DataBuffersGLES30.h"
 #include "Runtime/GfxDevice/opengles30/VBOGLES30.h"
+#include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
 
@@ -277,6 +279,121 @@ TEST_P(VertexBufferTest, LineAndPointChunksCountTheirPrimitives)
 INSTANTIATE_TEST_SUITE_P(Versions, VertexBufferTest, ::testing::Values(2, 3), GLESVersionName);
 
 // --- the OpenGL ES 3 buffer pool ---
+
+// Where the OpenGL ES 2 buffers keep small dynamic data, and which ring
+// takes a streamed chunk.
+class GLES2VertexBufferTest : public GLES2DeviceTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_VBO != nullptr)
+            Device().DeleteVBO(m_VBO);
+        GLES2DeviceTest::TearDown();
+    }
+    GLES2VBO& Upload(int vertexBytes, int indexCount, bool dynamic)
+    {
+        if (m_VBO == nullptr)
+            m_VBO = Device().CreateVBO();
+        m_VBO->SetVertexStreamMode(0, dynamic ? VBO::kStreamModeDynamic : VBO::kStreamModeNoAccess);
+        m_VBO->SetIndicesDynamic(dynamic);
+        VertexBufferData data;
+        data.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatByte, 1};
+        data.streams[0].channelMask = 1u << kShaderChannelVertex;
+        data.streams[0].stride = 1;
+        m_Bytes.assign(static_cast<size_t>(vertexBytes), 0);
+        data.buffer = m_Bytes.data();
+        data.bufferSize = vertexBytes;
+        data.vertexCount = vertexBytes;
+        m_VBO->UpdateVertexData(data);
+        m_Indices.assign(static_cast<size_t>(indexCount), 0);
+        IndexBufferData indices;
+        indices.indices = m_Indices.data();
+        indices.count = indexCount;
+        m_VBO->UpdateIndexData(indices);
+        return static_cast<GLES2VBO&>(*m_VBO);
+    }
+
+    VBO* m_VBO = nullptr;
+    std::vector<uint8_t> m_Bytes;
+    std::vector<uint16_t> m_Indices;
+};
+
+TEST_F(GLES2VertexBufferTest, SmallDynamicDataStaysInClientMemory)
+{
+    ASSERT_TRUE(gGraphicsCaps.gles.dynamicGeometryFromClientMemory);
+    const struct
+    {
+        int bytes, indices;
+        bool dynamic;
+        bool vertexBuffer, indexBuffer;
+        int bufferCount;
+    } cases[] = {{1024, 512, true, false, false, 0},
+                 {1025, 513, true, true, true, 3},
+                 {1024, 512, false, true, true, 1},
+                 {16, 3, false, true, true, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bytes << " " << c.indices << " " << c.dynamic);
+        if (m_VBO != nullptr)
+            Device().DeleteVBO(m_VBO);
+        m_VBO = nullptr;
+        GLES2VBO& vbo = Upload(c.bytes, c.indices, c.dynamic);
+        EXPECT_EQ(vbo.UsesVertexBuffer(), c.vertexBuffer);
+        EXPECT_EQ(vbo.UsesIndexBuffer(), c.indexBuffer);
+        EXPECT_EQ(vbo.GetVertexBufferCount(), c.bufferCount);
+    }
+    // A dynamic stream in GL buffers moves to the next of its three at
+    // every map.
+    GLES2VBO& vbo = Upload(1025, 3, true);
+    std::vector<GLuint> seen;
+    for (int i = 0; i < 4; ++i)
+    {
+        VertexStreamData mapped;
+        ASSERT_TRUE(vbo.MapVertexStream(mapped, 0));
+        seen.push_back(vbo.GetCurrentVertexBuffer());
+        vbo.UnmapVertexStream(0);
+    }
+    EXPECT_NE(seen[0], seen[1]);
+    EXPECT_NE(seen[1], seen[2]);
+    EXPECT_NE(seen[0], seen[2]);
+    EXPECT_EQ(seen[3], seen[0]);
+}
+
+TEST_F(GLES2VertexBufferTest, StreamedChunksTakeTheSmallRingUpToItsDoubledSlot)
+{
+    // Rings exist when the dynamic buffer cannot draw from client memory.
+    const bool savedClient = gGraphicsCaps.gles.dynamicGeometryFromClientMemory;
+    const bool savedIndices = gGraphicsCaps.gles.customIndicesFromClientMemory;
+    gGraphicsCaps.gles.dynamicGeometryFromClientMemory = false;
+    gGraphicsCaps.gles.customIndicesFromClientMemory = false;
+    {
+        DynamicGLES2VBO dynamic;
+        ASSERT_TRUE(dynamic.HasSharedBuffers());
+        SharedBuffer* small = dynamic.GetSharedVB(1);
+        SharedBuffer* large = dynamic.GetSharedVB(1 << 20);
+        ASSERT_NE(small, large);
+        EXPECT_EQ(small->GetSlotCount(), 32);
+        EXPECT_EQ(small->GetSlotSize(0), 8096);
+        EXPECT_EQ(large->GetSlotSize(0), 32768);
+        EXPECT_EQ(dynamic.GetSharedVB(15360), small);
+        EXPECT_EQ(dynamic.GetSharedVB(16192), small);
+        EXPECT_EQ(dynamic.GetSharedVB(16384), large);
+        // Twice the small index slot (8192) is half the large one: never
+        // the small ring.
+        EXPECT_EQ(dynamic.GetSharedIB(1024), dynamic.GetSharedIB(1 << 20));
+        // A ring slot that is too small grows when it is filled.
+        void* target = small->Lock(9000);
+        ASSERT_NE(target, nullptr);
+        const int slot = small->GetNextSlot();
+        small->Unlock(0);
+        EXPECT_EQ(small->GetLastSlot(), slot);
+        EXPECT_EQ(small->GetSlotSize(slot), 9000);
+        EXPECT_EQ(small->GetNextSlot(), (slot + 1) % 32);
+    }
+    gGraphicsCaps.gles.dynamicGeometryFromClientMemory = savedClient;
+    gGraphicsCaps.gles.customIndicesFromClientMemory = savedIndices;
+}
 
 class BufferPoolTest : public GLES3DeviceTest
 {

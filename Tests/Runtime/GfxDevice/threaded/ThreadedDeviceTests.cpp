@@ -269,6 +269,536 @@ TEST_F(ThreadedCommandStreamTest, LargeTextureDataIsStreamedThroughTheSmallRing)
     EXPECT_EQ(m_Recording.uploads[0], pixels);
 }
 
+// --- render surfaces and targets ---
+
+namespace
+{
+// The recording device with surfaces of its own and a back buffer, keeping
+// the real handles of the last targets it was given.
+class TargetRecordingDevice : public UploadRecordingDevice
+{
+public:
+    TargetRecordingDevice()
+    {
+        SetBackBufferColorSurface(&backColor);
+        SetBackBufferDepthSurface(&backDepth);
+    }
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int width, int height, int, int, TextureDimension,
+                                                 RenderTextureFormat, uint32_t) override
+    {
+        return Make(width, height);
+    }
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int width, int height, int, TextureDimension,
+                                                 DepthBufferFormat, uint32_t) override
+    {
+        return Make(width, height);
+    }
+    void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int, CubemapFace) override
+    {
+        boundCount = count;
+        for (int i = 0; i < 4; ++i)
+            bound[i] = i < count ? colors[i] : RenderSurfaceHandle();
+        boundDepth = depth;
+    }
+    RenderSurfaceHandle Make(int width, int height)
+    {
+        surfaces.push_back(std::make_unique<RenderSurfaceBase>());
+        surfaces.back()->width = width;
+        surfaces.back()->height = height;
+        return RenderSurfaceHandle(surfaces.back().get());
+    }
+    bool IsCombineModeSupported(uint32_t combiner) override { return combiner != refusedCombiner; }
+    uint32_t refusedCombiner = 0xFFFFFFFFu;
+    // "!!TYPE<n>" makes a program of kind n; other texts as the base.
+    GpuProgram* CreateGpuProgram(const std::string& source, CreateGpuProgramOutput& output) override
+    {
+        if (source.compare(0, 6, "!!TYPE") == 0)
+            return new KindProgram(std::stoi(source.substr(6)));
+        return UploadRecordingDevice::CreateGpuProgram(source, output);
+    }
+    void CreateShaderParameters(Facetry::SubProgram*, FogMode fog) override { parameterFogModes.push_back(fog); }
+    void SetRenderer(GfxDeviceRenderer renderer) { m_Renderer = renderer; }
+    struct KindProgram : GpuProgram
+    {
+        explicit KindProgram(int kind) { m_ImplType = kind; }
+        void ApplyGpuProgram(const GpuProgramParameters&, const unsigned char*) override {}
+    };
+    std::vector<int> parameterFogModes;
+    RenderSurfaceBase backColor, backDepth;
+    std::vector<std::unique_ptr<RenderSurfaceBase>> surfaces;
+    int boundCount = -1;
+    RenderSurfaceHandle bound[4];
+    RenderSurfaceHandle boundDepth;
+};
+
+RenderSurfaceHandle MakeColor(GfxDevice& device, int width, int height)
+{
+    return device.CreateRenderColorSurface(0, width, height, 1, 0, kTexDim2D, kRTFormatARGB32, 0);
+}
+
+RenderSurfaceHandle MakeDepth(GfxDevice& device, int width, int height)
+{
+    return device.CreateRenderDepthSurface(0, width, height, 1, kTexDim2D, kDepthFormat24, 0);
+}
+
+int32_t LoadState(RenderSurfaceHandle surface)
+{
+    return static_cast<ClientRenderSurface*>(surface.object)->loadState;
+}
+
+// A client over the target-recording device: threaded (its worker on a
+// thread of its own), or direct.
+struct TargetClient
+{
+    explicit TargetClient(bool threaded) : client(threaded, 1u << 16)
+    {
+        EXPECT_EQ(client.StartWorker(&device, threaded), &device);
+        client.SetRealGfxDevice(&device);
+    }
+    ~TargetClient() { client.FinishRendering(); }
+    TargetRecordingDevice device;
+    GfxDeviceClient client;
+};
+}  // namespace
+
+TEST(ThreadedClientTargets, ColourAndDepthOfDifferentSizesAreReportedAndBoundAnyway)
+{
+    for (const bool threaded : {false, true})
+    {
+        TargetClient t(threaded);
+        GfxDeviceClient& client = t.client;
+        const RenderSurfaceHandle color = MakeColor(client, 64, 64);
+        const struct
+        {
+            const char* what;
+            RenderSurfaceHandle color;
+            RenderSurfaceHandle depth;
+            bool reported;
+        } cases[] = {
+            {"same size", color, MakeDepth(client, 64, 64), false},
+            {"other height", color, MakeDepth(client, 64, 32), true},
+            {"other width", color, MakeDepth(client, 16, 64), true},
+            {"no depth", color, RenderSurfaceHandle(), false},
+            {"back-buffer colour", client.GetBackBufferColorSurface(), MakeDepth(client, 8, 8), false},
+            {"no colour", RenderSurfaceHandle(), MakeDepth(client, 8, 8), false},
+        };
+        for (const auto& c : cases)
+        {
+            ScopedLogCapture log;
+            RenderSurfaceHandle colors[1] = {c.color};
+            client.SetRenderTargets(1, colors, c.depth, 0, kCubeFaceUnknown);
+            client.FinishRendering();
+            EXPECT_EQ(log.Count("Dimensions of color surface does not match dimensions of depth surface"),
+                      c.reported ? 1 : 0)
+                << c.what << (threaded ? " threaded" : " direct");
+            EXPECT_EQ(client.GetActiveRenderColorSurface(0), c.color) << c.what;
+            EXPECT_EQ(client.GetActiveRenderDepthSurface(), c.depth) << c.what;
+            EXPECT_EQ(t.device.boundCount, 1) << c.what;
+        }
+    }
+}
+
+TEST(ThreadedClientTargets, FewerTargetsLeaveTheOtherSlotsEmpty)
+{
+    TargetClient t(true);
+    GfxDeviceClient& client = t.client;
+    RenderSurfaceHandle colors[4] = {MakeColor(client, 4, 4), MakeColor(client, 4, 4), MakeColor(client, 4, 4),
+                                     MakeColor(client, 4, 4)};
+    client.SetRenderTargets(4, colors, RenderSurfaceHandle(), 0, kCubeFaceUnknown);
+    EXPECT_EQ(client.GetActiveRenderColorSurface(3), colors[3]);
+    client.SetRenderTargets(1, colors, RenderSurfaceHandle(), 0, kCubeFaceUnknown);
+    EXPECT_EQ(client.GetActiveRenderColorSurface(0), colors[0]);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_FALSE(client.GetActiveRenderColorSurface(i).IsValid()) << i;
+    client.FinishRendering();
+    EXPECT_EQ(t.device.boundCount, 1);
+    EXPECT_EQ(t.device.bound[0].object, t.device.surfaces[0].get());
+}
+
+// Directly, a null record and the back-buffer records bind the real back
+// buffer; a created record binds its real surface.
+TEST(ThreadedClientTargets, DirectTargetsAreTheRealSurfacesOrTheRealBackBuffer)
+{
+    TargetClient t(false);
+    GfxDeviceClient& client = t.client;
+    const RenderSurfaceHandle backColor(&t.device.backColor), backDepth(&t.device.backDepth);
+    const RenderSurfaceHandle color = MakeColor(client, 8, 8), depth = MakeDepth(client, 8, 8);
+    const RenderSurfaceHandle realColor(t.device.surfaces[0].get()), realDepth(t.device.surfaces[1].get());
+    const struct
+    {
+        const char* what;
+        RenderSurfaceHandle color, depth, expectedColor, expectedDepth;
+    } cases[] = {
+        {"null records", RenderSurfaceHandle(), RenderSurfaceHandle(), backColor, backDepth},
+        {"back-buffer records", client.GetBackBufferColorSurface(), client.GetBackBufferDepthSurface(), backColor,
+         backDepth},
+        {"created records", color, depth, realColor, realDepth},
+    };
+    for (const auto& c : cases)
+    {
+        RenderSurfaceHandle colors[1] = {c.color};
+        client.SetRenderTargets(1, colors, c.depth, 0, kCubeFaceUnknown);
+        EXPECT_EQ(t.device.bound[0], c.expectedColor) << c.what;
+        EXPECT_EQ(t.device.boundDepth, c.expectedDepth) << c.what;
+    }
+}
+
+// A record holds its size, one sample, no flags and (for depth) its format;
+// the real surface holds the rest. Flags set later are mirrored.
+TEST(ThreadedClientTargets, RecordsHoldTheirSizeAndDepthFormat)
+{
+    for (const bool threaded : {false, true})
+    {
+        TargetClient t(threaded);
+        const RenderSurfaceHandle handles[2] = {
+            t.client.CreateRenderColorSurface(5, 16, 8, 4, 0, kTexDim2D, kRTFormatARGB32, kSurfaceCreateMipmap),
+            t.client.CreateRenderDepthSurface(5, 16, 8, 4, kTexDim2D, kDepthFormat24, kSurfaceCreateShadowmap)};
+        for (const RenderSurfaceHandle& handle : handles)
+        {
+            const auto& record = *static_cast<ClientRenderSurface*>(handle.object);
+            EXPECT_EQ(record.width, 16);
+            EXPECT_EQ(record.height, 8);
+            EXPECT_EQ(record.samples, 1);
+            EXPECT_EQ(record.flags, 0u);
+            EXPECT_FALSE(record.colorSurface);
+            EXPECT_FALSE(record.backBuffer);
+            EXPECT_EQ(record.loadState, kSurfaceLoadNothing);
+        }
+        EXPECT_EQ(static_cast<ClientRenderSurface*>(handles[0].object)->depthFormat, kDepthFormatNone);
+        EXPECT_EQ(static_cast<ClientRenderSurface*>(handles[1].object)->depthFormat, kDepthFormat24);
+        // Flags set later are mirrored by the record.
+        t.client.SetSurfaceFlags(handles[0], 3, ~3u);
+        EXPECT_EQ(handles[0].object->flags, 3u);
+        for (RenderSurfaceHandle handle : handles)
+        {
+            t.client.DestroyRenderSurface(handle);
+            EXPECT_FALSE(handle.IsValid());
+        }
+    }
+}
+
+TEST(ThreadedClientTargets, LoadStatesFollowClearsDrawsAndTargetChanges)
+{
+    for (const bool threaded : {false, true})
+    {
+        TargetClient t(threaded);
+        GfxDeviceClient& client = t.client;
+        client.SetUsesRenderSurfaceTracking(true);
+        const float black[4] = {0, 0, 0, 1};
+        RenderSurfaceHandle a = MakeColor(client, 8, 8), b = MakeColor(client, 8, 8);
+        RenderSurfaceHandle depth = MakeDepth(client, 8, 8);
+        EXPECT_EQ(LoadState(a), kSurfaceLoadNothing);
+
+        client.SetRenderTargets(1, &a, depth, 0, kCubeFaceUnknown);
+        client.Clear(kGfxClearColor, black, 1, 0);
+        EXPECT_EQ(LoadState(a), kSurfaceLoadCleared);
+        EXPECT_EQ(LoadState(depth), kSurfaceLoadNothing);
+        client.Clear(kGfxClearStencil, black, 1, 0);
+        EXPECT_EQ(LoadState(depth), kSurfaceLoadCleared);
+
+        // Binding a again keeps its state; leaving it for b marks it left,
+        // while the depth bound again keeps its own.
+        client.SetRenderTargets(1, &a, depth, 0, kCubeFaceUnknown);
+        EXPECT_EQ(LoadState(a), kSurfaceLoadCleared);
+        client.SetRenderTargets(1, &b, depth, 0, kCubeFaceUnknown);
+        EXPECT_EQ(LoadState(a), kSurfaceLoadLeft);
+        EXPECT_EQ(LoadState(b), kSurfaceLoadNothing);
+        EXPECT_EQ(LoadState(depth), kSurfaceLoadCleared);
+
+        client.BeforeDrawCall(false);
+        EXPECT_EQ(LoadState(b), kSurfaceLoadDrawn);
+        EXPECT_EQ(LoadState(depth), kSurfaceLoadDrawn);
+        client.DiscardContents(a);
+        EXPECT_EQ(LoadState(a), kSurfaceLoadNothing);
+
+        client.IgnoreNextUnresolveOnCurrentRenderTarget();
+        EXPECT_EQ(LoadState(b), kSurfaceLoadNothing);
+        EXPECT_EQ(LoadState(depth), kSurfaceLoadNothing);
+
+        // An immediate-mode draw is a draw too.
+        client.ImmediateBegin(kPrimitiveTriangles);
+        client.ImmediateVertex(0, 0, 0);
+        client.ImmediateEnd();
+        EXPECT_EQ(LoadState(b), kSurfaceLoadDrawn);
+        client.IgnoreNextUnresolveOnRS(depth);
+        EXPECT_EQ(LoadState(depth), kSurfaceLoadNothing);
+        EXPECT_EQ(LoadState(b), kSurfaceLoadDrawn);
+        client.IgnoreNextUnresolveOnRS(RenderSurfaceHandle());
+
+        // A surface left with nothing pending stays so; the depth dropped
+        // with contents is left.
+        client.BeforeDrawCall(false);
+        client.IgnoreNextUnresolveOnRS(b);
+        client.SetRenderTargets(1, &a, RenderSurfaceHandle(), 0, kCubeFaceUnknown);
+        EXPECT_EQ(LoadState(b), kSurfaceLoadNothing);
+        EXPECT_EQ(LoadState(depth), kSurfaceLoadLeft);
+
+        // Without tracking, clears, draws and target changes leave the
+        // states alone.
+        client.SetUsesRenderSurfaceTracking(false);
+        client.Clear(kGfxClearAll, black, 1, 0);
+        client.BeforeDrawCall(false);
+        EXPECT_EQ(LoadState(a), kSurfaceLoadNothing);
+        client.SetUsesRenderSurfaceTracking(true);
+        client.Clear(kGfxClearColor, black, 1, 0);
+        client.SetUsesRenderSurfaceTracking(false);
+        client.SetRenderTargets(1, &b, RenderSurfaceHandle(), 0, kCubeFaceUnknown);
+        EXPECT_EQ(LoadState(a), kSurfaceLoadCleared) << (threaded ? "threaded" : "direct");
+    }
+}
+
+// Draws through the client's buffers count as draws into the active
+// targets.
+TEST(ThreadedClientTargets, BufferDrawsMarkTheTargetsDrawn)
+{
+    TargetClient t(true);
+    GfxDeviceClient& client = t.client;
+    client.SetUsesRenderSurfaceTracking(true);
+    RenderSurfaceHandle color = MakeColor(client, 8, 8);
+    RenderSurfaceHandle depth = MakeDepth(client, 8, 8);
+    client.SetRenderTargets(1, &color, depth, 0, kCubeFaceUnknown);
+    ChannelAssigns channels;
+    const struct
+    {
+        const char* what;
+        std::function<void()> draw;
+    } draws[] = {
+        {"mesh buffer",
+         [&] {
+             VBO* vbo = client.CreateVBO();
+             vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+             EXPECT_EQ(LoadState(color), kSurfaceLoadDrawn) << "mesh buffer, DrawVBO";
+             client.IgnoreNextUnresolveOnCurrentRenderTarget();
+             uint16_t indices[3] = {0, 1, 2};
+             vbo->DrawCustomIndexed(channels, indices, 3, kPrimitiveTriangles, 0, 3, 3);
+             client.DeleteVBO(vbo);
+         }},
+        {"dynamic buffer",
+         [&] {
+             DynamicVBO& dynamic = client.GetDynamicVBO();
+             void* vertices = nullptr;
+             ASSERT_TRUE(dynamic.GetChunk(1u << kShaderChannelVertex, 3, 0, DynamicVBO::kDrawTriangleStrip, &vertices,
+                                          nullptr));
+             std::memset(vertices, 0, 3 * 12);
+             dynamic.ReleaseChunk(3, 0);
+             dynamic.DrawChunk(channels);
+         }},
+    };
+    for (const auto& d : draws)
+    {
+        client.IgnoreNextUnresolveOnCurrentRenderTarget();
+        ASSERT_EQ(LoadState(color), kSurfaceLoadNothing) << d.what;
+        d.draw();
+        EXPECT_EQ(LoadState(color), kSurfaceLoadDrawn) << d.what;
+        EXPECT_EQ(LoadState(depth), kSurfaceLoadDrawn) << d.what;
+    }
+    client.FinishRendering();
+}
+
+// --- texture combiners ---
+
+namespace
+{
+// A texture environment of the global sheet, bound to a texture of the
+// given dimension and generating coordinates by texGen.
+Facetry::FastPropertyName CombinerTexture(const char* name, TextureDimension dimension, TexGenMode texGen)
+{
+    if (Facetry::g_GlobalProperties == nullptr)
+        Facetry::InitFacetry();
+    const Facetry::FastPropertyName property(name);
+    Facetry::TexEnv* env = Facetry::g_GlobalProperties->GetOrCreateTextureProperty(property).texEnv;
+    env->SetTextureInfo(1, dimension, nullptr, nullptr);
+    env->SetTexGen(texGen);
+    return property;
+}
+
+std::vector<Facetry::TextureBinding> Stages(int count, Facetry::FastPropertyName texture, uint32_t combine = 1)
+{
+    std::vector<Facetry::TextureBinding> stages(static_cast<size_t>(count));
+    for (Facetry::TextureBinding& stage : stages)
+    {
+        stage.texName = texture;
+        stage.combColor = combine;
+    }
+    return stages;
+}
+}  // namespace
+
+TEST(ThreadedClientCombiners, StagesTheDeviceCannotTakeMakeAndWriteNothing)
+{
+    const GraphicsCaps saved = gGraphicsCaps;
+    gGraphicsCaps.maxTexUnits = 4;
+    gGraphicsCaps.has3DTexture = false;
+    const Facetry::FastPropertyName flat = CombinerTexture("_CombinerFlat", kTexDim2D, kTexGenNone);
+    const Facetry::FastPropertyName volume = CombinerTexture("_CombinerVolume", kTexDim3D, kTexGenNone);
+    const struct
+    {
+        const char* what;
+        std::vector<Facetry::TextureBinding> stages;
+        bool with3D;
+        bool made;
+    } cases[] = {
+        {"as many stages as units", Stages(4, flat), false, true},
+        {"more stages than units", Stages(5, flat), false, false},
+        {"a refused combine mode", Stages(2, flat, 77), false, false},
+        {"a 3D texture without 3D support", Stages(1, volume), false, false},
+        {"a 3D texture with 3D support", Stages(1, volume), true, true},
+    };
+    for (const bool threaded : {false, true})
+        for (const auto& c : cases)
+        {
+            gGraphicsCaps.has3DTexture = c.with3D;
+            TargetClient t(threaded);
+            t.device.refusedCombiner = 77;
+            TextureCombinersHandle handle = t.client.CreateTextureCombiners(
+                static_cast<int>(c.stages.size()), c.stages.data(), Facetry::g_GlobalProperties, false, false);
+            t.client.FinishRendering();
+            EXPECT_EQ(handle.IsValid(), c.made) << c.what << (threaded ? " threaded" : " direct");
+            EXPECT_EQ(t.device.combinersMade, c.made ? 1 : 0) << c.what << (threaded ? " threaded" : " direct");
+            t.client.DeleteTextureCombiners(handle);
+            EXPECT_FALSE(handle.IsValid());
+        }
+    gGraphicsCaps = saved;
+}
+
+TEST(ThreadedClientCombiners, SettingCombinersTakesEachStagesTexGenAndClearsTheUnitsPastThem)
+{
+    const GraphicsCaps saved = gGraphicsCaps;
+    gGraphicsCaps.maxTexUnits = 4;
+    const Facetry::FastPropertyName plain = CombinerTexture("_CombinerPlain", kTexDim2D, kTexGenNone);
+    const Facetry::FastPropertyName sphere = CombinerTexture("_CombinerSphere", kTexDim2D, static_cast<TexGenMode>(1));
+    const Facetry::FastPropertyName eye = CombinerTexture("_CombinerEye", kTexDim2D, static_cast<TexGenMode>(3));
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (const bool threaded : {false, true})
+    {
+        TargetClient t(threaded);
+        GfxDeviceClient& client = t.client;
+        std::vector<Facetry::TextureBinding> stages = Stages(3, plain);
+        stages[1].texName = eye;
+        stages[2].texName = sphere;
+        TextureCombinersHandle handle =
+            client.CreateTextureCombiners(3, stages.data(), Facetry::g_GlobalProperties, false, false);
+        ASSERT_TRUE(handle.IsValid());
+        client.SetTextureTransform(0, kTexDim2D, static_cast<TexGenMode>(2), true, identity);
+        client.SetTextureTransform(3, kTexDim2D, static_cast<TexGenMode>(2), true, identity);
+        client.SetTextureTransform(31, kTexDim2D, static_cast<TexGenMode>(4), true, identity);
+        client.SetTextureCombiners(handle, Facetry::g_GlobalProperties);
+        const char* path = threaded ? "threaded" : "direct";
+        EXPECT_FALSE(client.IsPositionRequiredForTexGen(0)) << path;
+        EXPECT_TRUE(client.IsPositionRequiredForTexGen(1)) << path;
+        EXPECT_FALSE(client.IsNormalRequiredForTexGen(1)) << path;
+        EXPECT_TRUE(client.IsNormalRequiredForTexGen(2)) << path;
+        EXPECT_FALSE(client.IsPositionRequiredForTexGen(3)) << path;
+        EXPECT_FALSE(client.IsNormalRequiredForTexGen(31)) << path;
+        client.DeleteTextureCombiners(handle);
+    }
+    gGraphicsCaps = saved;
+}
+
+// --- shaders ---
+
+namespace
+{
+// Sub-programs made by the target-recording device, each with a parameter
+// set per fog mode.
+struct ShaderPrograms
+{
+    explicit ShaderPrograms(TargetRecordingDevice& device) : previous(GetUncheckedGfxDevice())
+    {
+        SetGfxDevice(&device);
+    }
+    ~ShaderPrograms()
+    {
+        subs.clear();
+        SetGfxDevice(previous);
+    }
+    Facetry::SubProgram* Make(const std::string& source)
+    {
+        ShaderErrors errors;
+        subs.push_back(std::make_unique<Facetry::SubProgram>(source, errors, nullptr));
+        subs.back()->SetPerFogModeParamsEnabled(true);
+        return subs.back().get();
+    }
+    GfxDevice* previous;
+    std::vector<std::unique_ptr<Facetry::SubProgram>> subs;
+};
+}  // namespace
+
+TEST(ThreadedClientShaders, EachProgramAnswersForItsOwnStage)
+{
+    for (const bool threaded : {false, true})
+    {
+        TargetClient t(threaded);
+        ShaderPrograms made(t.device);
+        const struct
+        {
+            const char* what;
+            int stage;
+            const char* source;
+            bool vertex, fragment, geometry;
+        } cases[] = {
+            {"a combined program in the vertex slot", kShaderVertex, "!!GLES vertex and fragment", true, true, false},
+            {"a fragment program in its slot", kShaderFragment, "!!TYPE2", false, true, false},
+            {"a fragment program in the vertex slot", kShaderVertex, "!!TYPE2", false, false, false},
+            {"a geometry program in its slot", kShaderGeometry, "!!TYPE3", false, false, true},
+        };
+        for (const auto& c : cases)
+        {
+            Facetry::SubProgram* subs[kShaderTypeCount] = {};
+            subs[c.stage] = made.Make(c.source);
+            ASSERT_NE(subs[c.stage]->GetGpuProgram(), nullptr) << c.what;
+            t.client.SetShadersMainThread(subs, nullptr);
+            EXPECT_EQ(t.client.IsShaderActive(kShaderVertex), c.vertex) << c.what;
+            EXPECT_EQ(t.client.IsShaderActive(kShaderFragment), c.fragment) << c.what;
+            EXPECT_EQ(t.client.IsShaderActive(kShaderGeometry), c.geometry) << c.what;
+            t.client.FinishRendering();
+        }
+        Facetry::SubProgram* none[kShaderTypeCount] = {};
+        t.client.SetShadersMainThread(none, nullptr);
+        EXPECT_FALSE(t.client.IsShaderActive(kShaderVertex));
+        EXPECT_FALSE(t.client.IsShaderActive(kShaderFragment));
+    }
+}
+
+// Threaded, the set of the fog mode in force is used and made for that
+// mode (an unknown mode uses the fog-free set); directly, only the OpenGL
+// family keeps a set per fog mode.
+TEST(ThreadedClientShaders, ParameterSetFollowsTheFogMode)
+{
+    const struct
+    {
+        const char* what;
+        bool threaded;
+        GfxDeviceRenderer renderer;
+        int fog;
+        int expectedSet;
+        int expectedFogAsked;
+    } cases[] = {
+        {"threaded, unknown fog", true, kGfxRendererNull, kFogUnknown, 0, kFogUnknown},
+        {"threaded, fog 2", true, kGfxRendererNull, 2, 2, 2},
+        {"direct OpenGL ES, fog 2", false, kGfxRendererOpenGLES20, 2, 2, 2},
+        {"direct OpenGL ES 3, fog 3", false, kGfxRendererOpenGLES30, 3, 3, 3},
+        {"direct Metal, fog 2", false, kGfxRendererMetal, 2, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        TargetClient t(c.threaded);
+        t.device.SetRenderer(c.renderer);
+        ShaderPrograms made(t.device);
+        GfxFogParams fog = {};
+        fog.mode = static_cast<FogMode>(c.fog);
+        t.client.EnableFog(fog);
+        Facetry::SubProgram* subs[kShaderTypeCount] = {};
+        subs[kShaderVertex] = made.Make("!!GLES fog");
+        t.client.SetShadersMainThread(subs, nullptr);
+        t.client.FinishRendering();
+        EXPECT_EQ(t.device.lastParams[kShaderVertex], &subs[kShaderVertex]->GetParams(c.expectedSet)) << c.what;
+        ASSERT_EQ(t.device.parameterFogModes.size(), 1u) << c.what;
+        EXPECT_EQ(t.device.parameterFogModes[0], c.expectedFogAsked) << c.what;
+        EXPECT_EQ(t.device.lastProgramChannels, c.threaded ? nullptr : &subs[kShaderVertex]->GetChannels()) << c.what;
+    }
+}
+
 TEST(ThreadedWorkerDamageTest, UnknownCommandStopsTheReplayWithAMessage)
 {
     ScopedLogCapture log;
