@@ -732,7 +732,9 @@ Result ChannelGroup::addGroup(ChannelGroup* child)
 
 Result ChannelGroup::addDSP(DSP* dsp)
 {
-    if (dsp == nullptr)
+    // A unit of another system lives and is freed under that system's
+    // lock: rendering it here would race its owner and outlive it.
+    if (dsp == nullptr || dsp->m_System != m_System)
         return kErrInvalidParam;
     std::lock_guard<std::recursive_mutex> lock(m_System->m_Lock);
     dsp->remove();
@@ -1100,6 +1102,22 @@ Result System::set3DListenerAttributes(int listener, const Vector* position, con
         m_ListenerForward = *forward;
     if (up)
         m_ListenerUp = *up;
+    return kOK;
+}
+
+Result System::get3DListenerAttributes(int listener, Vector* position, Vector* velocity, Vector* forward, Vector* up)
+{
+    if (listener != 0)
+        return kErrInvalidParam;
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (position)
+        *position = m_ListenerPosition;
+    if (velocity)
+        *velocity = m_ListenerVelocity;
+    if (forward)
+        *forward = m_ListenerForward;
+    if (up)
+        *up = m_ListenerUp;
     return kOK;
 }
 

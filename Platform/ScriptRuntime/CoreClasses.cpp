@@ -34,6 +34,10 @@ const ScriptClass& UInt16Class() { return ValueClass<uint16_t>("UInt16"); }
 const ScriptClass& Int32Class() { return ValueClass<int32_t>("Int32"); }
 const ScriptClass& UInt32Class() { return ValueClass<uint32_t>("UInt32"); }
 const ScriptClass& Int64Class() { return ValueClass<int64_t>("Int64"); }
+const ScriptClass& UInt64Class()
+{
+    return ValueClass<uint64_t>("UInt64");
+}
 const ScriptClass& SingleClass() { return ValueClass<float>("Single"); }
 const ScriptClass& DoubleClass() { return ValueClass<double>("Double"); }
 const ScriptClass& IntPtrClass() { return ValueClass<void*>("IntPtr"); }
@@ -60,9 +64,22 @@ VX_REGISTER_CLASS_NAMED(StringObject, "String", "System", kCoreLibraryName)
 
 // The built-in classes exist from start-up, so that lookups by name find them.
 [[maybe_unused]] static const ScriptClass* const kBuiltinClasses[] = {
-    &ScriptObject::StaticScriptClass(), &VoidClass(), &BooleanClass(), &ByteClass(), &Int16Class(),
-    &UInt16Class(), &Int32Class(), &UInt32Class(), &Int64Class(), &SingleClass(), &DoubleClass(),
-    &IntPtrClass(), &EnumClass(), &IEnumeratorClass(), &IDisposableClass(),
+    &ScriptObject::StaticScriptClass(),
+    &VoidClass(),
+    &BooleanClass(),
+    &ByteClass(),
+    &Int16Class(),
+    &UInt16Class(),
+    &Int32Class(),
+    &UInt32Class(),
+    &Int64Class(),
+    &UInt64Class(),
+    &SingleClass(),
+    &DoubleClass(),
+    &IntPtrClass(),
+    &EnumClass(),
+    &IEnumeratorClass(),
+    &IDisposableClass(),
 };
 
 ScriptClass MakeArrayClass(const TypeInfo& elementType, const TypeInfo& arrayType)

@@ -40,6 +40,7 @@ void Unbox(const TypeInfo& parameter, const Ref<ScriptObject>& argument, Argumen
     case kTypeIntPtr:
     case kTypeSingle:
     case kTypeInt64:
+    case kTypeUInt64:
     case kTypeDouble:
     case kTypeValueType:
     {

@@ -58,6 +58,20 @@ protected:
     void Bind(const Ref<ScriptObject>& target, const MethodInfo* method,
               const std::vector<const ScriptClass*>& parameterTypes);
     void Append(const Delegate& other) { m_Parts.insert(m_Parts.end(), other.m_Parts.begin(), other.m_Parts.end()); }
+    // A new delegate of first's parts, then second's; a null side gives
+    // the other.
+    template <class D>
+    static Ref<D> Combined(const Ref<D>& first, const Ref<D>& second)
+    {
+        if (!first)
+            return second;
+        if (!second)
+            return first;
+        Ref<D> combined = New<D>();
+        static_cast<Delegate&>(*combined).Append(*first);
+        static_cast<Delegate&>(*combined).Append(*second);
+        return combined;
+    }
 
 private:
     std::vector<Part> m_Parts;

@@ -33,6 +33,7 @@ enum TypeKind : uint8_t
     kTypeInt32 = 0x08,
     kTypeUInt32 = 0x09,
     kTypeInt64 = 0x0A,
+    kTypeUInt64 = 0x0B,
     kTypeSingle = 0x0C,
     kTypeDouble = 0x0D,
     kTypeString = 0x0E,

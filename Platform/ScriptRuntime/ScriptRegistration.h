@@ -191,6 +191,14 @@ struct ArgumentReader<int64_t>
 {
     static int64_t Read(const MethodInfo& m, const InvokeArguments& a, int i) { return ReadNumber<int64_t>(m, a, i, kArgumentStruct); }
 };
+template <>
+struct ArgumentReader<uint64_t>
+{
+    static uint64_t Read(const MethodInfo& m, const InvokeArguments& a, int i)
+    {
+        return ReadNumber<uint64_t>(m, a, i, kArgumentStruct);
+    }
+};
 
 // Object arguments travel as ScriptObject* (null allowed).
 inline ScriptObject* ObjectArgument(const InvokeArguments& args, int i)

@@ -2,7 +2,7 @@
 // return or store, and Boxed<T>, a value of such a type held as an object.
 //
 // Script types in C++: bool, uint8_t, int16_t, uint16_t, int32_t, uint32_t,
-// int64_t, float, double, void* (IntPtr), String,
+// int64_t, uint64_t, float, double, void* (IntPtr), String,
 // Ref<C> of a script class C, Ref<Array<E>>, Enumerator, and registered
 // value types (structs declared with VX_SCRIPT_STRUCT).
 #pragma once
@@ -23,6 +23,7 @@ const ScriptClass& UInt16Class();
 const ScriptClass& Int32Class();
 const ScriptClass& UInt32Class();
 const ScriptClass& Int64Class();
+const ScriptClass& UInt64Class();
 const ScriptClass& SingleClass();
 const ScriptClass& DoubleClass();
 const ScriptClass& VoidClass();
@@ -59,6 +60,7 @@ VX_PRIMITIVE_TYPE(uint16_t, kTypeUInt16, UInt16Class)
 VX_PRIMITIVE_TYPE(int32_t, kTypeInt32, Int32Class)
 VX_PRIMITIVE_TYPE(uint32_t, kTypeUInt32, UInt32Class)
 VX_PRIMITIVE_TYPE(int64_t, kTypeInt64, Int64Class)
+VX_PRIMITIVE_TYPE(uint64_t, kTypeUInt64, UInt64Class)
 VX_PRIMITIVE_TYPE(float, kTypeSingle, SingleClass)
 VX_PRIMITIVE_TYPE(double, kTypeDouble, DoubleClass)
 VX_PRIMITIVE_TYPE(void*, kTypeIntPtr, IntPtrClass)

@@ -77,6 +77,8 @@ uint32_t AudioClip::GetMode() const
     uint32_t mode = kLoopNormal | kSoftware | kMPEGSearch | kCustomRolloff3D | (m_3D ? kMode3D : kMode2D);
     if (m_ExternalStream)
         mode |= kCreateStream;
+    else if (!m_StreamingInfo.path.empty())
+        mode |= kCreateStream;
     else if (m_Stream == kCompressedInMemory || m_Stream == kStreamFromDisc)
         mode |= IsCompressedSampleType(m_Type) ? (kCreateCompressedSample | kOpenMemory) : (kOpenMemory | kCreateStream);
     else
@@ -95,6 +97,11 @@ CreateSoundExInfo AudioClip::GetExInfo() const
     info.format = m_Format;
     info.suggestedsoundtype = m_Type;
     info.userdata = const_cast<AudioClip*>(this);
+    if (!m_StreamingInfo.path.empty())
+    {
+        info.length = m_StreamingInfo.size;
+        info.fileoffset = m_StreamingInfo.offset;
+    }
     return info;
 }
 
@@ -122,12 +129,14 @@ Sound* AudioClip::CreateSound()
     if (m_ExternalStream)
         return CreateExternalSound();
     AudioManager* manager = GetAudioManagerPtr();
-    if (manager == nullptr || m_AudioData.empty())
+    const bool fromFile = !m_StreamingInfo.path.empty();
+    if (manager == nullptr || (!fromFile && m_AudioData.empty()))
         return nullptr;
     const uint32_t mode = GetMode();
     int result = 0;
-    Sound* sound = manager->CreateKitSound(reinterpret_cast<const char*>(m_AudioData.data()), GetExInfo(), mode,
-                                           m_UseHardware, &result);
+    const char* nameOrData =
+        fromFile ? m_StreamingInfo.path.c_str() : reinterpret_cast<const char*>(m_AudioData.data());
+    Sound* sound = manager->CreateKitSound(nameOrData, GetExInfo(), mode, m_UseHardware, &result);
     if (sound == nullptr)
     {
         // Damaged or unsupported data: the clip stays silent and says why.
@@ -492,4 +501,14 @@ bool AudioClip::IsFormatSupportedByPlatform(const std::string& extension)
 {
     const int type = GetFormatFromExtension(extension);
     return type != 0 && type != 14;
+}
+
+bool AudioClip::ReadStreamedDataPlace(CachedReader& reader, StreamedBinaryRead<false>& transfer)
+{
+    reader.SetActiveResourceImage(kStreamingResourceImage);
+    const bool found = transfer.ReadStreamingInfo(&m_StreamingInfo);
+    reader.ClearActiveResourceImage();
+    if (found)
+        m_AudioData.clear();
+    return found;
 }

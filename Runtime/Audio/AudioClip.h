@@ -13,12 +13,15 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
+#include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 
 class AudioSource;
 class WWW;
@@ -52,6 +55,14 @@ public:
         transfer.Transfer(m_UseHardware, "m_UseHardware");
         transfer.Align();
         transfer.Transfer(m_Stream, "m_Stream");
+        // A clip streamed from disc whose file has a resource stream keeps
+        // only where its bytes lie there (size, then offset) in place of
+        // the bytes; the kit then reads them from that file.
+        if constexpr (std::is_same_v<TransferFunction, StreamedBinaryRead<false>>)
+        {
+            if (m_Stream == kStreamFromDisc && ReadStreamedDataPlace(transfer.GetCachedReader(), transfer))
+                return;
+        }
         transfer.Transfer(m_AudioData, "m_AudioData");
         transfer.Align();
     }
@@ -127,7 +138,12 @@ public:
     // kErrNotReady while fewer are there.
     static AudioKit::Result pcmread(AudioKit::Sound* sound, void* data, unsigned int size);
 
+    // Where the clip's bytes lie in its file's resource stream; the path
+    // is empty when its bytes are its own.
+    const StreamingInfo& GetStreamingInfo() const { return m_StreamingInfo; }
+
 private:
+    bool ReadStreamedDataPlace(CachedReader& reader, StreamedBinaryRead<false>& transfer);
     AudioKit::Sound* CreateSound();
     // The sound of a clip bound to a request or a movie, or none yet.
     AudioKit::Sound* CreateExternalSound();
@@ -140,6 +156,7 @@ private:
     bool m_UseHardware = false;
     int32_t m_Stream = kDecompressOnLoad;
     std::vector<uint8_t> m_AudioData;
+    StreamingInfo m_StreamingInfo;
 
     int m_Frequency = 0;
     int m_Channels = 0;

@@ -79,17 +79,13 @@ void AudioFilter::Cleanup()
 {
     if (m_DSP == nullptr)
         return;
-    const Result result = m_DSP->release();
-    if (result != kOK)
-        ErrorString(ResultText(result));
+    LogKitFailure(m_DSP->release());
     m_DSP = nullptr;
 }
 
 void AudioFilter::SetParameter(int index, float value)
 {
-    const Result result = m_DSP->setParameter(index, value);
-    if (result != kOK)
-        ErrorString(ResultText(result));
+    LogKitFailure(m_DSP->setParameter(index, value));
 }
 
 // ---- low-pass -----------------------------------------------------------------
@@ -464,4 +460,10 @@ void RegisterAudioEffectClasses()
 #define VX_AUDIO_EFFECT_CALL(Class) RegisterClass_##Class();
     VX_AUDIO_EFFECT_CLASSES(VX_AUDIO_EFFECT_CALL)
     RegisterClass_AudioReverbZone();
+}
+
+void LogKitFailure(Result result)
+{
+    if (result != kOK)
+        ErrorString(ResultText(result));
 }

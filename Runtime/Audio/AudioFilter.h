@@ -299,6 +299,8 @@ class GameObject;
 bool CollectFilterUnits(Vexel::GameObject& gameObject, std::vector<AudioKit::DSP*>& units);
 // Releases the units of the game object's built-in and script filters.
 void CleanupFilters(Vexel::GameObject& gameObject);
+// A failing kit call is logged as an error with the kit's text for it.
+void LogKitFailure(AudioKit::Result result);
 // The game object's low-pass filter, or null.
 AudioLowPassFilter* FindLowPassFilter(Vexel::GameObject& gameObject);
 

@@ -95,10 +95,11 @@ void AudioListener::ApplyFilters()
         return;
     std::vector<AudioKit::DSP*> units;
     CollectFilterUnits(GetGameObject(), units);
+    // A refused unit is named in the log; the others still go on the mix.
     for (AudioKit::DSP* unit : units)
     {
-        unit->remove();
-        group->addDSP(unit);
+        LogKitFailure(unit->remove());
+        LogKitFailure(group->addDSP(unit));
     }
 }
 

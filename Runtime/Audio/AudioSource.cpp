@@ -24,12 +24,6 @@ void WarnWithContext(const char* message, const Object* context)
     DebugStringToFile(message, 0, "", __LINE__, kLogModeWarning, context != nullptr ? context->GetInstanceID() : 0);
 }
 
-void LogKitFailure(Result result)
-{
-    if (result != kOK)
-        ErrorString(ResultText(result));
-}
-
 bool AudioIsPaused()
 {
     AudioManager* manager = GetAudioManagerPtr();
@@ -110,7 +104,8 @@ void AudioSource::Play(double time)
             m_Channel.setPaused(audioPaused);
             if (clip != nullptr)
                 m_Channel.setMode(clip->Is3D() ? kMode3D : kMode2D);
-            m_PauseRequested = false;
+            // The pause request stays: only a new main channel clears it, so
+            // a source still held by the audio pause reads as not playing.
             manager->AddAudioSource(this, audioPaused);
             return;
         }

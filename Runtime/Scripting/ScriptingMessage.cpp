@@ -49,6 +49,7 @@ bool ArgumentFits(const vx::TypeInfo& parameter, const ScriptingObjectPtr& argum
         case vx::kTypeBoolean:
         case vx::kTypeUInt32:
         case vx::kTypeInt64:
+        case vx::kTypeUInt64:
         case vx::kTypeValueType:
             return dynamic_cast<const vx::BoxedObject*>(argument.Get()) != nullptr &&
                    &argument->GetScriptClass() == &parameter.Class();
@@ -82,7 +83,7 @@ ScriptingObjectPtr InvokeWithArgument(ScriptingMethodPtr method, const Scripting
     else if (parameter.kind == vx::kTypeBoolean)
         arguments.AddBoolean(static_cast<const vx::Boxed<bool>*>(argument.Get())->value);
     else if (parameter.kind == vx::kTypeUInt32 || parameter.kind == vx::kTypeInt64 ||
-             parameter.kind == vx::kTypeValueType)
+             parameter.kind == vx::kTypeUInt64 || parameter.kind == vx::kTypeValueType)
         arguments.AddStruct(const_cast<void*>(static_cast<const vx::BoxedObject*>(argument.Get())->Data()));
     else
         arguments.AddObject(argument);

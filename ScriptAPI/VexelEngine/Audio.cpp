@@ -12,6 +12,40 @@ namespace
 ScriptingObjectPtr AudioSelf(vx::ScriptObject* self) { return ScriptingObjectPtr(self); }
 }
 
+PCMReaderCallback::PCMReaderCallback(const vx::Ref<vx::ScriptObject>& target, const vx::MethodInfo* method)
+{
+    Bind(target, method, {&vx::ClassOf<vx::Ref<vx::Array<float>>>()});
+}
+
+void PCMReaderCallback::Invoke(const vx::Ref<vx::Array<float>>& data) const
+{
+    DynamicInvoke({data});
+}
+
+vx::Ref<vx::IAsyncResult> PCMReaderCallback::BeginInvoke(const vx::Ref<vx::Array<float>>& data,
+                                                         const vx::Ref<vx::AsyncCallback>& callback,
+                                                         const vx::Ref<vx::ScriptObject>& object) const
+{
+    return vx::BeginDelegateInvoke(*this, {data}, callback, object);
+}
+
+PCMSetPositionCallback::PCMSetPositionCallback(const vx::Ref<vx::ScriptObject>& target, const vx::MethodInfo* method)
+{
+    Bind(target, method, {&vx::Int32Class()});
+}
+
+void PCMSetPositionCallback::Invoke(int32_t position) const
+{
+    DynamicInvoke({vx::BoxArgument(position)});
+}
+
+vx::Ref<vx::IAsyncResult> PCMSetPositionCallback::BeginInvoke(int32_t position,
+                                                              const vx::Ref<vx::AsyncCallback>& callback,
+                                                              const vx::Ref<vx::ScriptObject>& object) const
+{
+    return vx::BeginDelegateInvoke(*this, {vx::BoxArgument(position)}, callback, object);
+}
+
 float AudioClip::get_length()
 {
     return VX_ICALL("VexelEngine.AudioClip::get_length()", decltype(&AudioClip_Get_Custom_PropLength))(AudioSelf(this));
@@ -78,8 +112,18 @@ void AudioSource::PlayOneShot(vx::Ref<AudioClip> clip, float volumeScale)
              decltype(&AudioSource_CUSTOM_PlayOneShot))(AudioSelf(this), ScriptingObjectPtr(std::move(clip)), volumeScale);
 }
 
-VX_REGISTER_CLASS(PCMReaderCallback, "VexelEngine", vx::kEngineAssemblyName) {}
-VX_REGISTER_CLASS(PCMSetPositionCallback, "VexelEngine", vx::kEngineAssemblyName) {}
+VX_REGISTER_CLASS(PCMReaderCallback, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_METHOD(Invoke);
+    VX_METHOD(BeginInvoke);
+    VX_METHOD(EndInvoke);
+}
+VX_REGISTER_CLASS(PCMSetPositionCallback, "VexelEngine", vx::kEngineAssemblyName)
+{
+    VX_METHOD(Invoke);
+    VX_METHOD(BeginInvoke);
+    VX_METHOD(EndInvoke);
+}
 
 VX_REGISTER_CLASS(AudioClip, "VexelEngine", vx::kEngineAssemblyName)
 {
@@ -96,9 +140,8 @@ VX_REGISTER_CLASS(AudioSource, "VexelEngine", vx::kEngineAssemblyName)
     VX_METHOD(set_volume);
     VX_METHOD(get_clip);
     VX_METHOD(set_clip);
-    // The delayed form stays a C++ member: the script runtime has no
-    // unsigned 64-bit kind to describe its argument.
     VX_OVERLOAD(Play, void (AudioSource::*)());
+    VX_OVERLOAD(Play, void(AudioSource::*)(uint64_t));
     VX_METHOD(Stop);
     VX_METHOD(get_isPlaying);
     VX_METHOD(PlayOneShot);

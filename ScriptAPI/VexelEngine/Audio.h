@@ -4,26 +4,53 @@
 
 #include <cstdint>
 
+#include "Platform/ScriptRuntime/AsyncResult.h"
+#include "Platform/ScriptRuntime/Delegate.h"
 #include "Platform/ScriptRuntime/ScriptArray.h"
 #include "Platform/ScriptRuntime/ScriptRegistration.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
 #include "ScriptAPI/VexelEngine/Object.h"
-#include "ScriptAPI/VexelEngine/ScriptDelegate.h"
 
 namespace VexelEngine
 {
 // Receives the interleaved samples to fill.
-class PCMReaderCallback final : public ScriptDelegate<PCMReaderCallback, vx::Ref<vx::Array<float>>>
+class PCMReaderCallback final : public vx::MulticastDelegate
 {
-    VX_SCRIPT_CLASS(PCMReaderCallback, vx::ScriptObject)
-    using ScriptDelegate::ScriptDelegate;
+    VX_SCRIPT_CLASS(PCMReaderCallback, vx::MulticastDelegate)
+    PCMReaderCallback() = default;
+    PCMReaderCallback(const vx::Ref<vx::ScriptObject>& target, const vx::MethodInfo* method);
+
+    void Invoke(const vx::Ref<vx::Array<float>>& data) const;
+    // Script code runs on the main thread only: the call is made at once
+    // and EndInvoke raises what it threw.
+    vx::Ref<vx::IAsyncResult> BeginInvoke(const vx::Ref<vx::Array<float>>& data,
+                                          const vx::Ref<vx::AsyncCallback>& callback,
+                                          const vx::Ref<vx::ScriptObject>& object) const;
+    void EndInvoke(const vx::Ref<vx::IAsyncResult>& result) const { vx::EndDelegateInvoke(*this, result); }
+    static vx::Ref<PCMReaderCallback> Combine(const vx::Ref<PCMReaderCallback>& first,
+                                              const vx::Ref<PCMReaderCallback>& second)
+    {
+        return Combined(first, second);
+    }
 };
 
 // Receives the new sample position.
-class PCMSetPositionCallback final : public ScriptDelegate<PCMSetPositionCallback, int32_t>
+class PCMSetPositionCallback final : public vx::MulticastDelegate
 {
-    VX_SCRIPT_CLASS(PCMSetPositionCallback, vx::ScriptObject)
-    using ScriptDelegate::ScriptDelegate;
+    VX_SCRIPT_CLASS(PCMSetPositionCallback, vx::MulticastDelegate)
+    PCMSetPositionCallback() = default;
+    PCMSetPositionCallback(const vx::Ref<vx::ScriptObject>& target, const vx::MethodInfo* method);
+
+    void Invoke(int32_t position) const;
+    // The position travels boxed, like every argument of a begun call.
+    vx::Ref<vx::IAsyncResult> BeginInvoke(int32_t position, const vx::Ref<vx::AsyncCallback>& callback,
+                                          const vx::Ref<vx::ScriptObject>& object) const;
+    void EndInvoke(const vx::Ref<vx::IAsyncResult>& result) const { vx::EndDelegateInvoke(*this, result); }
+    static vx::Ref<PCMSetPositionCallback> Combine(const vx::Ref<PCMSetPositionCallback>& first,
+                                                   const vx::Ref<PCMSetPositionCallback>& second)
+    {
+        return Combined(first, second);
+    }
 };
 
 class AudioClip : public Object

@@ -84,14 +84,7 @@ class VexelAction final : public vx::MulticastDelegate
     // Calls first's parts, then second's; a null side gives the other.
     static vx::Ref<VexelAction> Combine(const vx::Ref<VexelAction>& first, const vx::Ref<VexelAction>& second)
     {
-        if (!first)
-            return second;
-        if (!second)
-            return first;
-        vx::Ref<VexelAction> combined = vx::New<VexelAction>();
-        combined->Append(*first);
-        combined->Append(*second);
-        return combined;
+        return Combined(first, second);
     }
 };
 

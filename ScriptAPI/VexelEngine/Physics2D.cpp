@@ -1,8 +1,11 @@
 // The 2D physics script classes: members and their native calls.
 #include "ScriptAPI/VexelEngine/Physics2D.h"
 
+#include <limits>
+
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "ScriptAPI/VexelEngine/Physics2DBindings.h"
+#include "ScriptAPI/VexelEngine/Transform.h"
 
 namespace VexelEngine
 {
@@ -10,6 +13,7 @@ namespace
 {
 Vector2f Physics2DVector(const Vector2& v) { return Vector2f(v.x, v.y); }
 Vector3f Physics2DRayVector(const Vector3& v) { return Vector3f(v.x, v.y, v.z); }
+constexpr float kAllDepths = std::numeric_limits<float>::infinity();
 }
 
 vx::Ref<Rigidbody2D> Collider2D::get_attachedRigidbody()
@@ -17,6 +21,27 @@ vx::Ref<Rigidbody2D> Collider2D::get_attachedRigidbody()
     return vx::RefCast<Rigidbody2D>(VX_ICALL("VexelEngine.Collider2D::get_attachedRigidbody()",
                                              decltype(&Collider2D_Get_Custom_PropAttachedRigidbody))(
         ScriptingObjectPtr(this)));
+}
+
+vx::Ref<Rigidbody2D> RaycastHit2D::get_rigidbody()
+{
+    if (Object::op_Inequality(m_Collider, nullptr))
+        return m_Collider->get_attachedRigidbody();
+    return nullptr;
+}
+
+vx::Ref<Transform> RaycastHit2D::get_transform()
+{
+    if (vx::Ref<Rigidbody2D> body = get_rigidbody(); Object::op_Inequality(body, nullptr))
+        return body->get_transform();
+    if (Object::op_Inequality(m_Collider, nullptr))
+        return m_Collider->get_transform();
+    return nullptr;
+}
+
+RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask)
+{
+    return Raycast(origin, direction, distance, layerMask, -kAllDepths, kAllDepths);
 }
 
 RaycastHit2D Physics2D::Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask, float minDepth,
@@ -43,9 +68,9 @@ void Physics2D::INTERNAL_CALL_Internal_Raycast(Vector2& origin, Vector2& directi
 }
 
 vx::Ref<vx::Array<RaycastHit2D>> Physics2D::RaycastAll(Vector2 origin, Vector2 direction, float distance,
-                                                       int32_t layerMask, float minDepth, float maxDepth)
+                                                       int32_t layerMask)
 {
-    return INTERNAL_CALL_RaycastAll(origin, direction, distance, layerMask, minDepth, maxDepth);
+    return INTERNAL_CALL_RaycastAll(origin, direction, distance, layerMask, -kAllDepths, kAllDepths);
 }
 
 vx::Ref<vx::Array<RaycastHit2D>> Physics2D::INTERNAL_CALL_RaycastAll(Vector2& origin, Vector2& direction,
@@ -91,6 +116,8 @@ VX_REGISTER_CLASS(RaycastHit2D, "VexelEngine", vx::kEngineAssemblyName)
     VX_METHOD(get_distance);
     VX_METHOD(get_fraction);
     VX_METHOD(get_collider);
+    VX_METHOD(get_rigidbody);
+    VX_METHOD(get_transform);
 }
 
 VX_REGISTER_CLASS(ContactPoint2D, "VexelEngine", vx::kEngineAssemblyName)
@@ -119,7 +146,8 @@ VX_REGISTER_CLASS(Collision2D, "VexelEngine", vx::kEngineAssemblyName)
 
 VX_REGISTER_CLASS(Physics2D, "VexelEngine", vx::kEngineAssemblyName)
 {
-    VX_METHOD(Raycast);
+    VX_OVERLOAD(Raycast, RaycastHit2D(*)(Vector2, Vector2, float, int32_t));
+    VX_OVERLOAD(Raycast, RaycastHit2D(*)(Vector2, Vector2, float, int32_t, float, float));
     VX_METHOD(Internal_Raycast);
     VX_METHOD(INTERNAL_CALL_Internal_Raycast);
     VX_METHOD(RaycastAll);

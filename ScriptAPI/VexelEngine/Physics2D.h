@@ -45,6 +45,11 @@ struct RaycastHit2D
     float get_distance() { return m_Distance; }
     float get_fraction() { return m_Fraction; }
     vx::Ref<Collider2D> get_collider() { return m_Collider; }
+    // Null without a collider (a destroyed one counts as none).
+    vx::Ref<Rigidbody2D> get_rigidbody();
+    // The body's transform when there is a body, else the collider's; null
+    // without a collider.
+    vx::Ref<Transform> get_transform();
 };
 
 // One contact point of a collision, seen from the receiver: the normal
@@ -88,7 +93,9 @@ class Physics2D : public vx::ScriptObject
 {
     VX_SCRIPT_CLASS(Physics2D, vx::ScriptObject)
 
-    // The nearest hit; its collider is null when nothing was hit.
+    // The nearest hit; its collider is null when nothing was hit. Without
+    // depths every depth counts.
+    static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask);
     static RaycastHit2D Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
                                 float minDepth, float maxDepth);
     static void Internal_Raycast(Vector2 origin, Vector2 direction, float distance, int32_t layerMask,
@@ -97,8 +104,9 @@ class Physics2D : public vx::ScriptObject
                                                int32_t layerMask, float minDepth, float maxDepth,
                                                RaycastHit2D& raycastHit);
     // The hits nearest first, one per collider.
+    // Colliders at every depth count.
     static vx::Ref<vx::Array<RaycastHit2D>> RaycastAll(Vector2 origin, Vector2 direction, float distance,
-                                                       int32_t layerMask, float minDepth, float maxDepth);
+                                                       int32_t layerMask);
     static vx::Ref<vx::Array<RaycastHit2D>> INTERNAL_CALL_RaycastAll(Vector2& origin, Vector2& direction,
                                                                      float distance, int32_t layerMask,
                                                                      float minDepth, float maxDepth);

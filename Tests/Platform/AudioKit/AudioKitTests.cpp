@@ -402,6 +402,35 @@ TEST_F(KitTest, DSPReadThatStopsVoicesStartsOthersAndReleasesGroupsWhileMixingIs
     gWalk = nullptr;
 }
 
+// A unit lives and is freed with the system that made it: another
+// system's group refuses it, so releasing its owner leaves no unit behind.
+TEST_F(KitTest, AGroupRefusesAUnitOfAnotherSystem)
+{
+    System* other = nullptr;
+    ASSERT_EQ(System_Create(&other), kOK);
+    ASSERT_EQ(other->setOutput(kOutputNoSound), kOK);
+    ASSERT_EQ(other->init(8, 0, nullptr), kOK);
+    DSPDescription ones;
+    ones.read = [](DSP*, float*, float* out, unsigned int length, int, int channels) {
+        std::fill(out, out + length * channels, 1.f);
+        return kOK;
+    };
+    DSP* foreign = nullptr;
+    DSP* own = nullptr;
+    ASSERT_EQ(other->createDSP(ones, &foreign), kOK);
+    ASSERT_EQ(system->createDSP(ones, &own), kOK);
+    ChannelGroup* master = nullptr;
+    ASSERT_EQ(system->getMasterChannelGroup(&master), kOK);
+
+    EXPECT_EQ(master->addDSP(foreign), kErrInvalidParam);
+    EXPECT_EQ(master->addDSP(nullptr), kErrInvalidParam);
+    EXPECT_EQ(Render(256)[10], 0.f);
+    EXPECT_EQ(master->addDSP(own), kOK);
+    EXPECT_EQ(Render(256)[10], 1.f);
+    other->release();
+    EXPECT_EQ(Render(256)[10], 1.f);
+}
+
 // ---- the pumped output and the device rule -----------------------------------
 
 TEST_F(KitTest, NoSoundOutputRendersWhatTheUpdatesClockMakesDue)

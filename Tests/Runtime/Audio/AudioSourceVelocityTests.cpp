@@ -1,6 +1,8 @@
 // The velocity a playing source gives the kit for Doppler: a rigid body's
 // own, asked through the physics interface, when the object has one and
 // physics is there; otherwise the move since the last update, per second.
+// The listener's attributes the kit is given: its move per second, its
+// orientation, and the step (frame or fixed) that updates it.
 #include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/ClassRegistration.h"
@@ -129,6 +131,74 @@ TEST_F(AudioSourceVelocityTest, WithoutABodyOrWithoutPhysicsTheMoveSinceTheLastU
         EXPECT_FLOAT_EQ(0.0f, v.y);
         EXPECT_FLOAT_EQ(0.0f, v.z);
         source.Stop(true);
+    }
+}
+
+struct ListenerAttributes
+{
+    Vector3f position, velocity, forward, up;
+};
+
+ListenerAttributes KitListener(AudioManager& manager)
+{
+    AudioKit::Vector p{}, v{}, f{}, u{};
+    EXPECT_EQ(AudioKit::kOK, manager.GetSystem()->get3DListenerAttributes(0, &p, &v, &f, &u));
+    return {Vector3f(p.x, p.y, p.z), Vector3f(v.x, v.y, v.z), Vector3f(f.x, f.y, f.z), Vector3f(u.x, u.y, u.z)};
+}
+
+void ExpectVector(const Vector3f& expected, const Vector3f& actual)
+{
+    EXPECT_NEAR(expected.x, actual.x, 1e-4f);
+    EXPECT_NEAR(expected.y, actual.y, 1e-4f);
+    EXPECT_NEAR(expected.z, actual.z, 1e-4f);
+}
+
+// Moved one unit along z in a frame of 0.02 s, facing world +Z with +Y up.
+TEST_F(AudioSourceVelocityTest, ListenerHandsItsSpeedAndOrientationToTheKit)
+{
+    AudioListener& listener = MakeListener(Vector3f(0, 0, 2));
+    listener.GetGameObject().QueryComponent<Transform>()->SetPosition(Vector3f(0, 0, 3));
+    listener.Update();
+    const ListenerAttributes kit = KitListener(*manager);
+    ExpectVector(Vector3f(0, 0, 3), kit.position);
+    ExpectVector(Vector3f(0, 0, 50), kit.velocity);
+    ExpectVector(Vector3f(0, 0, 1), kit.forward);
+    ExpectVector(Vector3f(0, 1, 0), kit.up);
+    // Standing still is no speed.
+    listener.Update();
+    ExpectVector(Vector3f(0, 0, 0), KitListener(*manager).velocity);
+}
+
+// Without a rigid body on it or above it the listener follows the frame
+// only; with one on a parent, only the fixed step. The choice is kept.
+TEST_F(AudioSourceVelocityTest, ListenerUpdatesInTheStepItsBodyChooses)
+{
+    struct Case
+    {
+        const char* name;
+        bool bodyOnParent;
+        bool movedByFrame;
+        bool movedByFixedStep;
+    };
+    for (const Case& c : {Case{"no body", false, true, false}, Case{"body on the parent", true, false, true}})
+    {
+        SCOPED_TRACE(c.name);
+        const AudioKit::Vector origin{0, 0, 0};
+        manager->GetSystem()->set3DListenerAttributes(0, &origin, nullptr, nullptr, nullptr);
+        Vexel::GameObject& parent = MakeNode("Rider", Vector3f(0, 0, 0));
+        if (c.bodyOnParent)
+            Vexel::AddComponent(parent, AudioVelocityBody::kClassID, nullptr, nullptr);
+        AudioListener& listener = MakeListener(Vector3f(0, 0, 0));
+        Transform& transform = *listener.GetGameObject().QueryComponent<Transform>();
+        transform.SetParent(parent.QueryComponent<Transform>(), Transform::kWorldPositionStays);
+        transform.SetPosition(Vector3f(1, 0, 0));
+        listener.Update();
+        EXPECT_EQ(c.movedByFrame, KitListener(*manager).position.x == 1.0f);
+        transform.SetPosition(Vector3f(2, 0, 0));
+        listener.FixedUpdate();
+        EXPECT_EQ(c.movedByFixedStep, KitListener(*manager).position.x == 2.0f);
+        Vexel::DestroyObjectHighLevel(&listener.GetGameObject());
+        Vexel::DestroyObjectHighLevel(&parent);
     }
 }
 }  // namespace AudioSourceVelocityTests

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 #include "Tests/Platform/AudioKit/EncodedSounds.h"
 #include "Tests/Runtime/Audio/AudioSceneFixture.h"
@@ -181,6 +185,30 @@ TEST_F(AudioSceneTest, PlayWhileTheAudioIsPausedWaitsForTheResume)
     EXPECT_TRUE(manager->GetPausedSources().empty());
     out = Render(256);
     EXPECT_NEAR(out[0], ramp[0], kTolerance);
+}
+
+// A source the audio pause held keeps its pause request through a Play made
+// while the audio is still paused: it waits in the paused list, reads as
+// not playing, and plays on from where it was once the audio resumes.
+TEST_F(AudioSceneTest, PlayOnASourceTheAudioPauseHeldWaitsPausedUntilTheResume)
+{
+    AudioClip& clip = MakeClip(std::vector<float>(44100, 0.25f), 1, false);
+    AudioSource& source = MakeSource(Vector3f(0, 0, 0));
+    source.SetAudioClip(&clip);
+    source.Play();
+    manager->Update();
+    ASSERT_TRUE(source.IsPlaying());
+    const AudioKit::Channel channel = source.GetChannel();
+    manager->SetPause(true);
+    EXPECT_FALSE(source.IsPlaying());
+    source.Play();
+    EXPECT_EQ(source.GetChannel(), channel);
+    EXPECT_FALSE(manager->GetPausedSources().empty());
+    EXPECT_FALSE(source.IsPlaying());
+    manager->SetPause(false);
+    EXPECT_TRUE(manager->GetPausedSources().empty());
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_EQ(source.GetChannel(), channel);
 }
 
 TEST_F(AudioSceneTest, StoppedSourceLosesItsChannelAndTheOldHandleIsRefused)
@@ -465,5 +493,98 @@ TEST_F(AudioSceneTest, StoredSourceClipAndManagerReadBackWhatWasWritten)
     AudioManager& managerCopy = *NewObject<AudioManager>();
     WriteThenRead(*manager, managerCopy);
     EXPECT_EQ(managerCopy.GetVolume(), 0.5f);
+}
+
+// The kit runs in the speaker mode asked for when the driver can give it
+// (or it is the matrix mode); a larger one falls back to the driver's
+// (stereo here). The manager then counts the asked mode as active, so the
+// next awake does not start the kit again. A DSP buffer length of 0 keeps
+// the kit's own.
+TEST_F(AudioSceneTest, TheKitStartsInTheSpeakerModeAndBufferSizeTheProjectAsks)
+{
+    struct Case
+    {
+        int asked;
+        int kitMode;
+    };
+    for (const Case c : {Case{5, 2}, Case{7, 7}, Case{1, 1}, Case{2, 2}})
+    {
+        SCOPED_TRACE(c.asked);
+        manager->SetDefaultSpeakerMode(c.asked);
+        manager->AwakeFromLoad(kDefaultAwakeFromLoad);
+        ASSERT_NE(manager->GetSystem(), nullptr);
+        int mode = -1;
+        ASSERT_EQ(manager->GetSystem()->getSpeakerMode(&mode), AudioKit::kOK);
+        EXPECT_EQ(mode, c.kitMode);
+        EXPECT_EQ(manager->GetActiveSpeakerMode(), c.asked);
+    }
+
+    unsigned int kitLength = 0;
+    int kitCount = 0;
+    ASSERT_EQ(manager->GetSystem()->getDSPBufferSize(&kitLength, &kitCount), AudioKit::kOK);
+    manager->SetDSPBufferSize(1024);
+    manager->CloseAudioKit();
+    ASSERT_TRUE(manager->InitAudioKit());
+    unsigned int length = 0;
+    int count = 0;
+    ASSERT_EQ(manager->GetSystem()->getDSPBufferSize(&length, &count), AudioKit::kOK);
+    EXPECT_EQ(length, 1024u);
+    EXPECT_EQ(count, 4);
+    manager->SetDSPBufferSize(0);
+    manager->CloseAudioKit();
+    ASSERT_TRUE(manager->InitAudioKit());
+    ASSERT_EQ(manager->GetSystem()->getDSPBufferSize(&length, &count), AudioKit::kOK);
+    EXPECT_EQ(length, kitLength);
+    EXPECT_EQ(count, kitCount);
+}
+
+// A clip streamed from disc in a file with a resource stream stores where
+// its bytes lie there (size, then offset) in place of the bytes; its sound
+// is read from that file. Without a resource stream the bytes are inline.
+TEST_F(AudioSceneTest, AClipStreamedFromDiscReadsItsBytesFromTheResourceStream)
+{
+    const std::vector<float> samples(22050, 0.1f);
+    const std::vector<unsigned char> wav = AudioKit::EncodeWAV(samples.data(), samples.size(), 1, 22050, false);
+    const std::string path = ::testing::TempDir() + "clip_resource_stream_" + std::to_string(getpid()) + ".resS";
+    std::vector<unsigned char> image(64, 0xAB);
+    image.insert(image.end(), wav.begin(), wav.end());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+
+    // A stored clip streamed from disc with no bytes of its own ends with
+    // its empty byte array's count; the file puts size and offset there.
+    AudioClip& stored = *NewObject<AudioClip>();
+    stored.SetName("Gallop");
+    stored.SetAudioData(nullptr, 0, false, false, AudioClip::kStreamFromDisc, 20, 0);
+    std::vector<uint8_t> bytes = WriteObject(stored);
+    ASSERT_GE(bytes.size(), 4u);
+    bytes.resize(bytes.size() - 4);
+    for (uint32_t value : {uint32_t(wav.size()), 64u})
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+
+    ResourceImage resource(path, true);
+    ResourceImageGroup group;
+    group.resourceImages[kStreamingResourceImage] = &resource;
+    AudioClip& loaded = *NewObject<AudioClip>();
+    const uint32_t consumed = ReadStream(bytes, [&](StreamedBinaryRead<false>& transfer) {
+        transfer.GetCachedReader().InitResourceImages(group);
+        loaded.VirtualRedirectTransfer(transfer);
+        EXPECT_EQ(transfer.GetCachedReader().GetActiveResourceImage(), nullptr);
+    });
+    EXPECT_EQ(consumed, bytes.size());
+    EXPECT_EQ(loaded.GetStreamingInfo().path, path);
+    EXPECT_EQ(loaded.GetStreamingInfo().offset, 64u);
+    EXPECT_EQ(loaded.GetStreamingInfo().size, wav.size());
+    loaded.AwakeFromLoad(kDidLoadFromDisk);
+    EXPECT_NEAR(loaded.GetLengthSec(), 1.0f, 0.01f);
+    EXPECT_EQ(loaded.GetFrequency(), 22050);
+
+    // The same stored clip in a file without a resource stream reads its
+    // (empty) byte array inline.
+    AudioClip& inline_ = *NewObject<AudioClip>();
+    const std::vector<uint8_t> plain = WriteObject(stored);
+    EXPECT_EQ(ReadObject(plain, inline_), plain.size());
+    EXPECT_TRUE(inline_.GetStreamingInfo().path.empty());
+    std::remove(path.c_str());
 }
 }  // namespace

@@ -144,6 +144,22 @@ TEST_F(GUILayerTest, HitsFollowViewportEdgesLayersAndDepth)
     (void)ignored;
 }
 
+// A camera drawing into the left half of the window: an element is hit
+// where it is drawn, the pointer's place in the camera's own rectangle (not
+// its viewport position scaled to the whole window).
+TEST_F(GUILayerTest, AHalfWindowCameraHitsAnElementWhereItIsDrawn)
+{
+    camera->SetNormalizedViewportRect(Rectf(0, 0, 0.5f, 1));
+    cameraRect = camera->GetCameraRect(true);
+    ASSERT_GT(cameraRect.width, 4.0f);
+    GUITexture& right = Element(0.75f, 0.5f, 0.5f, 1);
+    layer->RenderGUILayer();
+    const Rectf box = right.CalculateDrawBox(cameraRect);
+    ASSERT_EQ(cameraRect.width / 2, box.x);
+    EXPECT_EQ(&right, layer->HitTest(ScreenPoint(0.8f, 0.5f)));
+    EXPECT_EQ(nullptr, layer->HitTest(ScreenPoint(0.3f, 0.5f)));
+}
+
 TEST_F(GUILayerTest, EqualDepthsGoToTheSmallerInstanceId)
 {
     GUITexture& first = Element(0.5f, 0.5f, 1, 1, 2.0f);

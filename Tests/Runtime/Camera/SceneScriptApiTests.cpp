@@ -209,6 +209,25 @@ TEST_P(SceneScriptApiTest, MaterialsTakeTexturesAndFloatsByNameAndIgnoreIdsNoNam
     EXPECT_THROW(copy->set_mainTexture(coat), vx::NullReferenceException);
 }
 
+// A renderer without materials takes one slot with its own copy of the
+// default diffuse material; an integer is stored as the float it is.
+TEST_P(SceneScriptApiTest, ARendererWithoutMaterialsGetsItsOwnCopyOfTheDefaultDiffuse)
+{
+    MeshRenderer& bare = RendererWith(0, "Bare");
+    vx::Ref<VexelEngine::Material> own = Script<VexelEngine::Renderer>(&bare)->get_material();
+    ASSERT_TRUE(own);
+    ASSERT_EQ(1, bare.GetMaterialCount());
+    Vexel::Material* diffuse = Vexel::Material::GetDefaultDiffuseMaterial();
+    ASSERT_NE(nullptr, diffuse);
+    EXPECT_EQ(std::string(diffuse->GetName()) + " (Instance)", own->get_name().ToUTF8());
+    EXPECT_NE(diffuse->GetInstanceID(), own->GetInstanceID());
+    EXPECT_EQ(own->GetInstanceID(), bare.GetMaterial(0).GetInstanceID());
+    EXPECT_EQ(own.Get(), Script<VexelEngine::Renderer>(&bare)->get_material().Get());
+
+    own->SetInt(vx::String("_Cutoff"), 3);
+    EXPECT_EQ(3.0f, static_cast<Vexel::Material*>(bare.GetMaterial(0))->GetFloat(Facetry::FastPropertyName("_Cutoff")));
+}
+
 TEST_P(SceneScriptApiTest, ARendererShowsTheTextureItsOwnMaterialWasGivenAndNoOtherRendererChanges)
 {
     // Two horses side by side under one material; the left one's own copy
@@ -313,6 +332,41 @@ TEST_P(SceneScriptApiTest, CamerasTakeTheirSettingsAndRenderIntoARenderTextureOn
     EXPECT_THROW(camera->get_pixelRect(), vx::NullReferenceException);
 }
 
+// Screen cameras by depth, equal depths in the order they came; an array
+// of exactly the count is filled whole. The main camera is the first
+// enabled one tagged for it.
+TEST_P(SceneScriptApiTest, CamerasAreListedByDepthThenArrivalAndTheMainOneIsTheFirstEnabled)
+{
+    Camera& first = MakeMainCamera("First", Vector3f(0, 0, 3));
+    Camera& second = MakeMainCamera("Second", Vector3f(0, 0, 3));
+    Camera& back = MakeCamera("Back", Vector3f(0, 0, 3), Vector3f(0, 180, 0), -1.0f);
+    ASSERT_EQ(3, VexelEngine::Camera::get_allCamerasCount());
+    vx::Ref<vx::Array<vx::Ref<VexelEngine::Camera>>> all = vx::New<vx::Array<vx::Ref<VexelEngine::Camera>>>(3);
+    EXPECT_EQ(3, VexelEngine::Camera::GetAllCameras(all));
+    ASSERT_TRUE((*all)[0] && (*all)[1] && (*all)[2]);
+    EXPECT_EQ(back.GetInstanceID(), (*all)[0]->GetInstanceID());
+    EXPECT_EQ(first.GetInstanceID(), (*all)[1]->GetInstanceID());
+    EXPECT_EQ(second.GetInstanceID(), (*all)[2]->GetInstanceID());
+
+    EXPECT_EQ(first.GetInstanceID(), VexelEngine::Camera::get_main()->GetInstanceID());
+    first.SetEnabled(false);
+    EXPECT_EQ(second.GetInstanceID(), VexelEngine::Camera::get_main()->GetInstanceID());
+    second.SetEnabled(false);
+    EXPECT_FALSE(VexelEngine::Camera::get_main());
+
+    // The pixel rectangle's corners are the viewport's.
+    vx::Ref<VexelEngine::Camera> camera = Script<VexelEngine::Camera>(&back);
+    const Rect rect = camera->get_pixelRect();
+    const Vector3 low = camera->ScreenToViewportPoint(Vector3(rect.m_XMin, rect.m_YMin, -2));
+    const Vector3 high =
+        camera->ScreenToViewportPoint(Vector3(rect.m_XMin + rect.m_Width, rect.m_YMin + rect.m_Height, 0));
+    EXPECT_FLOAT_EQ(0.0f, low.x);
+    EXPECT_FLOAT_EQ(0.0f, low.y);
+    EXPECT_EQ(-2.0f, low.z);
+    EXPECT_FLOAT_EQ(1.0f, high.x);
+    EXPECT_FLOAT_EQ(1.0f, high.y);
+}
+
 TEST_P(SceneScriptApiTest, TexturesMadeByScriptsKeepTheirPixelsAndRefuseWhatNoTextureHas)
 {
     EXPECT_EQ("VexelEngine.VexelException: Failed to create texture because of invalid parameters.",
@@ -394,6 +448,39 @@ TEST_P(SceneScriptApiTest, TexturesMadeByScriptsKeepTheirPixelsAndRefuseWhatNoTe
     target->set_width(64);
     EXPECT_EQ(64, target->get_width());
     EXPECT_EQ(8, target->get_height());
+}
+
+// The largest size is accepted; mip levels halve down to one pixel; Apply
+// without arguments keeps the pixels readable; a render texture's colour
+// format starts as the device's default.
+TEST_P(SceneScriptApiTest, TextureSizesMipLevelsAndDefaultsAreThoseScriptsAreGiven)
+{
+    vx::Ref<VexelEngine::Texture2D> widest = VexelEngine::Texture2D::Create(10000, 1, TextureFormat_RGBA32, false);
+    EXPECT_EQ(10000, widest->get_width());
+
+    vx::Ref<VexelEngine::Texture2D> strip = VexelEngine::Texture2D::Create(64, 16, TextureFormat_RGBA32, true);
+    EXPECT_EQ(8 * 2, strip->GetPixels(3)->Length());
+    strip->Apply();
+    EXPECT_EQ(64 * 16, strip->GetPixels()->Length());
+
+    // Level 3 of a 4 x 4 texture does not exist: one colour, zero.
+    vx::Ref<VexelEngine::Texture2D> small = VexelEngine::Texture2D::Create(4, 4, TextureFormat_RGBA32, true);
+    vx::Ref<vx::Array<Color>> white = vx::New<vx::Array<Color>>(16);
+    for (int i = 0; i < 16; ++i)
+        (*white)[i] = Color(1, 1, 1, 1);
+    small->SetPixels(white);
+    small->Apply();
+    vx::Ref<vx::Array<Color>> missing = small->GetPixels(3);
+    ASSERT_EQ(1, missing->Length());
+    EXPECT_EQ(0.0f, (*missing)[0].r);
+    EXPECT_GE(m_Log.Count("Invalid mip level"), 1);
+
+    vx::Ref<VexelEngine::RenderTexture> target = VexelEngine::RenderTexture::Create(256, 256, 16);
+    ::RenderTexture* native =
+        static_cast<::RenderTexture*>(Scripting::InstanceIDToEngineObject(target->GetInstanceID()));
+    ASSERT_NE(nullptr, native);
+    EXPECT_EQ(kDepthFormat16, native->GetDepthFormat());
+    EXPECT_EQ(GetGfxDevice().GetDefaultRTFormat(), native->GetColorFormat());
 }
 
 // Scripts name the stored format numbers; the old PVRTC names are the same

@@ -10,6 +10,7 @@
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "ScriptAPI/VexelEngine/Physics2D.h"
 #include "ScriptAPI/VexelEngine/Physics2DBindings.h"
+#include "ScriptAPI/VexelEngine/Transform.h"
 #include "Tests/Runtime/Physics2D/Physics2DSceneFixture.h"
 #include "Tests/Support/ScriptedComponentScene.h"
 
@@ -27,12 +28,12 @@ protected:
     static VE::RaycastHit2D Cast(VE::Vector2 origin, VE::Vector2 direction, float distance = 10.0f,
                                  int32_t layerMask = -1)
     {
-        return VE::Physics2D::Raycast(origin, direction, distance, layerMask, -kInfinity, kInfinity);
+        return VE::Physics2D::Raycast(origin, direction, distance, layerMask);
     }
 
     static int AllCount(VE::Vector2 origin, VE::Vector2 direction, float distance = 10.0f, int32_t layerMask = -1)
     {
-        return VE::Physics2D::RaycastAll(origin, direction, distance, layerMask, -kInfinity, kInfinity)->Length();
+        return VE::Physics2D::RaycastAll(origin, direction, distance, layerMask)->Length();
     }
 
     static VE::Ray CameraRay(const VE::Vector3& origin, const VE::Vector3& direction)
@@ -58,7 +59,7 @@ TEST_F(Physics2DScriptTest, AScriptRayHitsTheNearerBoxAtTheHandComputedPoint)
     EXPECT_NEAR(0.2f, hit.m_Fraction, 1e-5f);
 
     const vx::Ref<vx::Array<VE::RaycastHit2D>> all =
-        VE::Physics2D::RaycastAll(VE::Vector2(0, 0), VE::Vector2(1, 0), kInfinity, -1, -kInfinity, kInfinity);
+        VE::Physics2D::RaycastAll(VE::Vector2(0, 0), VE::Vector2(1, 0), kInfinity, -1);
     ASSERT_EQ(2, all->Length());
     EXPECT_EQ(Script<VE::Collider2D>(&near), (*all)[0].get_collider());
     EXPECT_EQ(Script<VE::Collider2D>(&far), (*all)[1].get_collider());
@@ -100,9 +101,10 @@ TEST_F(Physics2DScriptTest, LayerMasksAndDepthsChooseTheCollidersAScriptRayMeets
             VE::Physics2D::Raycast(VE::Vector2(0, 0), VE::Vector2(1, 0), 10.0f, c.mask, c.minDepth, c.maxDepth);
         EXPECT_EQ(c.first != nullptr ? Script<VE::Collider2D>(c.first) : vx::Ref<VE::Collider2D>(),
                   hit.m_Collider);
-        EXPECT_EQ(c.count, VE::Physics2D::RaycastAll(VE::Vector2(0, 0), VE::Vector2(1, 0), 10.0f, c.mask,
-                                                      c.minDepth, c.maxDepth)
-                               ->Length());
+        VE::Vector2 origin(0, 0), direction(1, 0);
+        EXPECT_EQ(c.count,
+                  VE::Physics2D::INTERNAL_CALL_RaycastAll(origin, direction, 10.0f, c.mask, c.minDepth, c.maxDepth)
+                      ->Length());
     }
 }
 
@@ -198,6 +200,31 @@ TEST_F(Physics2DScriptTest, TheAttachedRigidbodyIsTheBodyOrNullOnTheGround)
     const VE::RaycastHit2D hit = Cast(VE::Vector2(0, 0), VE::Vector2(1, 0));
     ASSERT_TRUE(hit.m_Collider);
     EXPECT_EQ(Script<VE::Rigidbody2D>(body), hit.m_Collider->get_attachedRigidbody());
+}
+
+// A hit's body and transform: the body's when it has one, the collider's
+// on the ground, none for an empty record or a destroyed collider.
+TEST_F(Physics2DScriptTest, AHitGivesItsBodyAndTransformOrNoneWithoutACollider)
+{
+    BoxCollider2D& moving = MakeBox("Moving", Vector3f(3, 0, 0), Vector2f(2, 2), true);
+    BoxCollider2D& ground = MakeBox("Ground", Vector3f(0, -5, 0), Vector2f(2, 2));
+    Rigidbody2D* body = moving.GetGameObject().QueryComponent<Rigidbody2D>();
+    ASSERT_NE(nullptr, body);
+    VE::RaycastHit2D hit = Cast(VE::Vector2(0, 0), VE::Vector2(1, 0));
+    ASSERT_TRUE(hit.m_Collider);
+    EXPECT_EQ(Script<VE::Rigidbody2D>(body), hit.get_rigidbody());
+    EXPECT_EQ(Script<VE::Rigidbody2D>(body)->get_transform(), hit.get_transform());
+    VE::RaycastHit2D onGround = Cast(VE::Vector2(0, -2), VE::Vector2(0, -1));
+    ASSERT_EQ(Script<VE::Collider2D>(&ground), onGround.m_Collider);
+    EXPECT_FALSE(onGround.get_rigidbody());
+    EXPECT_EQ(Script<VE::Collider2D>(&ground)->get_transform(), onGround.get_transform());
+
+    VE::RaycastHit2D none;
+    EXPECT_FALSE(none.get_rigidbody());
+    EXPECT_FALSE(none.get_transform());
+    Vexel::DestroyObjectHighLevel(&moving.GetGameObject());
+    EXPECT_FALSE(hit.get_rigidbody());
+    EXPECT_FALSE(hit.get_transform());
 }
 
 TEST_F(Physics2DScriptTest, ADestroyedColliderRaisesAsReceiverAndIsNoLongerHit)

@@ -1,23 +1,26 @@
 // Script components with an audio filter callback: the block the script
-// receives, what its changes do to the rendered sound, disabled and
-// throwing scripts, scripts without the callback, and the callback on a
+// receives, what its changes do to the rendered sound, the listener's
+// attaching of them to the mix, disabled and throwing scripts, scripts without the callback, and the callback on a
 // mixing thread of its own while the main thread enables, disables and
 // destroys components, and while the script destroys its own game object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "ScriptAPI/VexelEngine/GameObject.h"
 #include "ScriptAPI/VexelEngine/Behaviour.h"
+#include "ScriptAPI/VexelEngine/GameObject.h"
 #include "Tests/Runtime/Audio/AudioTestSupport.h"
 #include "Tests/ScriptAPI/VexelEngine/BehaviourTestSupport.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -169,11 +172,11 @@ VX_REGISTER_CLASS(Switcher, "Tests", "ScriptAPITests.dll")
     VX_METHOD(OnAudioFilterRead);
 }
 
-// The audio module, with every bypass switch noted in Order.
-class BypassRecordingAudio final : public IAudio
+// The audio module, every call passed on; tests override the calls they watch.
+class ForwardingAudio : public IAudio
 {
 public:
-    explicit BypassRecordingAudio(IAudio& module) : m_Module(module) {}
+    explicit ForwardingAudio(IAudio& module) : m_Module(module) {}
     void SetPause(bool pause) override { m_Module.SetPause(pause); }
     void FixedUpdate() override { m_Module.FixedUpdate(); }
     void Update() override { m_Module.Update(); }
@@ -198,15 +201,44 @@ public:
     {
         return m_Module.GetDSPFromAudioCustomFilter(filter);
     }
-    void SetBypassOnDSP(AudioDSP* dsp, bool bypass) override
-    {
-        Order().push_back(dsp == nullptr ? "bypass(no unit)" : bypass ? "bypass(on)" : "bypass(off)");
-        m_Module.SetBypassOnDSP(dsp, bypass);
-    }
+    void SetBypassOnDSP(AudioDSP* dsp, bool bypass) override { m_Module.SetBypassOnDSP(dsp, bypass); }
     void AudioManagerAwakeFromLoad(int mode) override { m_Module.AudioManagerAwakeFromLoad(mode); }
 
 private:
     IAudio& m_Module;
+};
+
+// The audio module, with every bypass switch noted in Order.
+class BypassRecordingAudio final : public ForwardingAudio
+{
+public:
+    using ForwardingAudio::ForwardingAudio;
+    void SetBypassOnDSP(AudioDSP* dsp, bool bypass) override
+    {
+        Order().push_back(dsp == nullptr ? "bypass(no unit)" : bypass ? "bypass(on)" : "bypass(off)");
+        ForwardingAudio::SetBypassOnDSP(dsp, bypass);
+    }
+};
+
+// The audio module, handing the filters of one script class a unit that
+// the given kit unit stands for.
+class SubstituteUnitAudio final : public ForwardingAudio
+{
+public:
+    SubstituteUnitAudio(IAudio& module, const vx::ScriptClass& klass, AudioKit::DSP* unit)
+        : ForwardingAudio(module), m_Class(klass), m_Unit(unit)
+    {
+    }
+    AudioDSP* GetOrCreateDSPFromCustomFilter(AudioCustomFilter* filter) override
+    {
+        if (filter != nullptr && filter->GetOwner()->GetClass() == &m_Class)
+            return reinterpret_cast<AudioDSP*>(m_Unit);
+        return ForwardingAudio::GetOrCreateDSPFromCustomFilter(filter);
+    }
+
+private:
+    const vx::ScriptClass& m_Class;
+    AudioKit::DSP* m_Unit;
 };
 
 std::string Joined(const std::vector<std::string>& words)
@@ -365,6 +397,57 @@ TEST_F(ScriptFilterTest, WithoutTheScriptBridgeNoFilterIsMadeAndNoScriptRuns)
     EXPECT_EQ(Observed().blocks, blocks);
     EXPECT_EQ(unbridged, nullptr);
     EXPECT_EQ(GetScriptFilterUnit(behaviour), unit);
+}
+
+// The listener puts its game object's filters on the effects mix; a unit
+// the kit refuses (one made by another kit system) is logged with the kit's
+// text, and the filter after it still goes on.
+TEST_F(ScriptFilterTest, ListenerLogsARefusedFilterUnitAndAttachesTheRest)
+{
+    AudioKit::System* other = nullptr;
+    ASSERT_EQ(AudioKit::System_Create(&other), AudioKit::kOK);
+    ASSERT_EQ(other->setOutput(AudioKit::kOutputNoSound), AudioKit::kOK);
+    ASSERT_EQ(other->init(8, 0, nullptr), AudioKit::kOK);
+    AudioKit::DSPDescription passThrough;
+    passThrough.read = [](AudioKit::DSP*, float* in, float* out, unsigned int length, int, int channels) {
+        std::copy(in, in + length * channels, out);
+        return AudioKit::kOK;
+    };
+    AudioKit::DSP* foreign = nullptr;
+    ASSERT_EQ(other->createDSP(passThrough, &foreign), AudioKit::kOK);
+    IAudio* module = GetIAudio();
+    SubstituteUnitAudio substitute(*module, Tone::StaticScriptClass(), foreign);
+    SetIAudio(&substitute);
+
+    // A steady 0.1 from a speaker of its own.
+    Vexel::GameObject& speaker = *NewObject<Vexel::GameObject>();
+    speaker.Activate();
+    auto& source =
+        *static_cast<::AudioSource*>(Vexel::AddComponent(speaker, ::AudioSource::kClassID, nullptr, nullptr));
+    source.SetPlayOnAwake(false);
+    source.SetLoop(true);
+    source.SetAudioClip(&MakeTestClip(std::vector<float>(4096, 0.1f), 1, false));
+    source.Play();
+
+    // The ears carry the tone (refused) and then the doubler.
+    MonoBehaviour& tone = Engine(AddScript<Tone>(false));
+    Vexel::GameObject& ears = tone.GetGameObject();
+    MonoBehaviour& doubler = *NewObject<MonoBehaviour>();
+    doubler.SetClass(&Doubler::StaticScriptClass());
+    doubler.SetEnabled(true);
+    ears.AddComponentInternal(&doubler);
+    ScopedLogCapture log;
+    Vexel::AddComponent(ears, AudioListener::kClassID, nullptr, nullptr);
+    ears.Activate();
+    manager->Update();
+    EXPECT_GE(log.Count(AudioKit::ResultText(AudioKit::kErrInvalidParam)), 1);
+    const std::vector<float> out = Render(1024);
+    EXPECT_FLOAT_EQ(out[600], 0.2f);
+    EXPECT_GT(Observed().blocks, 0);
+
+    SetIAudio(module);
+    Vexel::DestroyObjectHighLevel(&ears);
+    other->release();
 }
 
 TEST_F(ScriptFilterTest, ThrowingScriptLogsOncePerBlockAndTheSoundGoesOn)
