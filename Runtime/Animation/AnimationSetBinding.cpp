@@ -8,6 +8,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Kinetra/generic/crc32.h"
+#include "Runtime/Allocator/dynamic_array.h"
 
 namespace VexelEngine
 {
@@ -15,6 +16,35 @@ namespace Animation
 {
 namespace
 {
+// The most clips whose per-clip lookups fit on the stack; a larger set
+// takes them from the temporary allocator.
+constexpr size_t kStackClipCount = 496;
+
+// A per-clip lookup of one merge: on the stack while the set is small.
+template <class T>
+class ClipScratch
+{
+public:
+    explicit ClipScratch(size_t count) : m_Array(kMemTempAlloc)
+    {
+        if (count <= kStackClipCount)
+        {
+            T* stack = reinterpret_cast<T*>(m_Stack);
+            m_Array.assign_external(stack, stack + kStackClipCount);
+            m_Array.resize_uninitialized(0);
+        }
+        m_Array.resize_initialized(count, T());
+    }
+    ClipScratch(const ClipScratch&) = delete;
+    ClipScratch& operator=(const ClipScratch&) = delete;
+
+    T& operator[](size_t i) { return m_Array[i]; }
+
+private:
+    alignas(T) unsigned char m_Stack[kStackClipCount * sizeof(T)];
+    dynamic_array<T> m_Array;
+};
+
 enum BoundKind : int32_t
 {
     kBoundFloat = 1,
@@ -144,8 +174,8 @@ AnimationSetBindings* CreateAnimationSetBindings(const Kinetra::animation::Contr
     set->m_IntegerRemapStride = 4;
 
     // The clips that take part: their constants and bindings.
-    std::vector<const animation::ClipMuscleConstant*> constants(set->m_ClipCount, nullptr);
-    std::vector<const dynamic_array<GenericBinding>*> clipBindings(set->m_ClipCount, nullptr);
+    ClipScratch<const animation::ClipMuscleConstant*> constants(set->m_ClipCount);
+    ClipScratch<const dynamic_array<GenericBinding>*> clipBindings(set->m_ClipCount);
     for (uint32_t i = 0; i < set->m_ClipCount; ++i)
     {
         set->m_ClipEntries[i].m_ClipListIndex = static_cast<int32_t>(i);

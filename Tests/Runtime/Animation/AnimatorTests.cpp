@@ -13,6 +13,9 @@
 
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
+#include "Runtime/Animation/AnimationSetBinding.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -639,6 +642,33 @@ TEST_F(AnimatorTest, TheManagerLivesUnderTheAnimationLabel)
     memory.ThreadCleanup();
     memory.StaticDestroy();
     AnimatorManager::InitializeClass();
+}
+
+// A set's per-clip lookups stay on the stack up to 496 clips; a larger
+// set takes them from the temporary allocator.
+TEST_F(AnimatorTest, ALargeSetsClipLookupsTakeTemporaryMemory)
+{
+    SKIP_WHERE_THE_SYSTEM_HEAP_TAKES_THE_LABELS();
+    AnimatorController& rider = MakeController({});
+    MemoryManager& memory = GetMemoryManager();
+    memory.StaticInitialize();
+    memory.ThreadInitialize();
+    StackAllocator& temp = *memory.GetTempAllocator()->GetCurrentAllocator();
+    auto peakAfter = [&](size_t clipCount) {
+        const std::vector<PPtr<AnimationClip>> clips(clipCount);
+        VexelEngine::Animation::AnimationSetBindings* set =
+            VexelEngine::Animation::CreateAnimationSetBindings(rider.GetAsset(), clips, rider.GetAllocator());
+        EXPECT_NE(nullptr, set);
+        VexelEngine::Animation::DestroyAnimationSetBindings(set, rider.GetAllocator());
+        return temp.GetPeakAllocatedMemorySize();
+    };
+    const size_t start = temp.GetPeakAllocatedMemorySize();
+    const size_t afterSmall = peakAfter(496);
+    const size_t afterLarge = peakAfter(497);
+    memory.ThreadCleanup();
+    memory.StaticDestroy();
+    EXPECT_EQ(start, afterSmall);
+    EXPECT_GE(afterLarge, afterSmall + 2 * 497 * sizeof(void*));
 }
 
 // The recorder keeps its frames under the animator's own label.
