@@ -6,9 +6,9 @@
 #include <cstring>
 #include <map>
 
+#include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Kinetra/generic/crc32.h"
-#include "Runtime/Allocator/dynamic_array.h"
 
 namespace VexelEngine
 {
