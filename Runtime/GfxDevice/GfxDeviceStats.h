@@ -49,6 +49,8 @@ public:
     void ResetClientStats();
     void BeginFrameStats();
     void EndClientFrameStats();
+    // Takes time the client spent blocked (not working) out of its frame.
+    void SubtractClientFrameTime(double seconds);
     void EndRenderFrameStats();
     void CopyAllDrawStats(const GfxDeviceStats& other);
     void CopyClientStats(const GfxDeviceStats& other);

@@ -1870,6 +1870,9 @@ void GfxDeviceClient::BeginFrameStats()
     m_Stats.BeginFrameStats();
     if (!m_Serialize)
         return m_RealDevice->BeginFrameStats();
+    // The frame's CPU time leaves out the time spent waiting for room in
+    // the stream, so that time is counted per frame.
+    Stream().ResetWriterWaitTime();
     WriteCommand(Stream(), kGfxCmd_BeginFrameStats);
 }
 
@@ -1878,6 +1881,7 @@ void GfxDeviceClient::EndFrameStats()
     m_Stats.EndClientFrameStats();
     if (!m_Serialize)
         return m_RealDevice->EndFrameStats();
+    m_Stats.SubtractClientFrameTime(Stream().GetWriterWaitTime());
     WriteCommand(Stream(), kGfxCmd_EndFrameStats);
 }
 

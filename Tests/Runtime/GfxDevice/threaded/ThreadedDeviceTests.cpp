@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <pthread.h>
+#include <thread>
 #include <vector>
 
 #include "External/facetry/Library/Facetry.h"
@@ -23,6 +24,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Input/TimeSinceStartup.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Tests/Runtime/Shaders/RecordingGfxDevice.h"
@@ -580,6 +582,62 @@ TEST(ThreadedClientTargets, PresentingAndStartingFrameStatsForgetTheBackBuffersC
             EXPECT_EQ(LoadState(color), kSurfaceLoadNothing) << row.name << (threaded ? " threaded" : " direct");
             EXPECT_EQ(LoadState(depth), kSurfaceLoadNothing) << row.name << (threaded ? " threaded" : " direct");
         }
+}
+
+namespace
+{
+// Holds the render thread in a depth change for `holdSeconds`, while the
+// client writes far more than its small ring holds, so that it waits for
+// room in the stream.
+void WriteUntilTheRingWaits(GfxDeviceClient& client, UploadRecordingDevice& device, double holdSeconds)
+{
+    GfxDepthState depthDesc = {};
+    depthDesc.depthFunc = kFuncLess;
+    DeviceDepthState* depth = client.CreateDepthState(depthDesc);
+    device.holdInDepthState = true;
+    client.SetDepthState(depth);
+    client.GetCommandQueue().WriteSubmitData();
+    std::thread releaser([&device, holdSeconds] {
+        device.holding.WaitForSignal();
+        Thread::Sleep(holdSeconds);
+        device.held.Signal();
+    });
+    const float color[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    for (int i = 0; i < 2000; ++i)
+    {
+        client.SetColor(color);
+        client.GetCommandQueue().WriteSubmitData();
+    }
+    releaser.join();
+}
+}  // namespace
+
+TEST(ThreadedClientStats, FrameCpuTimeLeavesOutTheWaitForRoomInTheStream)
+{
+    UploadRecordingDevice device;
+    GfxDeviceClient client(true, 4096);
+    ASSERT_EQ(client.StartWorker(&device, true), &device);
+    client.SetRealGfxDevice(&device);
+
+    // A wait before the frame starts is not the frame's.
+    WriteUntilTheRingWaits(client, device, 0.1);
+    ASSERT_GT(client.GetCommandQueue().GetWriterWaitTime(), 0.05);
+    client.ResetFrameStats();
+    const double outerStart = GetTimeSinceStartup();
+    client.BeginFrameStats();
+    EXPECT_EQ(client.GetCommandQueue().GetWriterWaitTime(), 0.0);
+
+    WriteUntilTheRingWaits(client, device, 0.3);
+    const double waited = client.GetCommandQueue().GetWriterWaitTime();
+    ASSERT_GT(waited, 0.2);
+    client.EndFrameStats();
+    const double outer = GetTimeSinceStartup() - outerStart;
+
+    const float frame = client.GetFrameStats().GetClientFrameTime();
+    EXPECT_GE(frame, 0.0f);
+    EXPECT_LE(frame, outer - waited + 1e-3) << "waited " << waited << " of " << outer;
+    client.FinishRendering();
+    EXPECT_EQ(device.colors.size(), 4000u);
 }
 
 TEST(ThreadedClientTargets, TheRenderThreadRunsUnderTheWorkersNameAtNormalPriority)
