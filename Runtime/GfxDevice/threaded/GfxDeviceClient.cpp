@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
 #include "Runtime/GfxDevice/threaded/ClientGPUSkinningInfo.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
@@ -1512,6 +1513,24 @@ bool GfxDeviceClient::IsRenderTargetConfigValid(uint32_t width, uint32_t height,
                                                 DepthBufferFormat depthFormat)
 {
     return m_RealDevice->IsRenderTargetConfigValid(width, height, colorFormat, depthFormat);
+}
+
+// Answered on this thread: the format of an OpenGL ES 2 surface is kept in
+// its record, so the bound framebuffer (the render thread's) is not read.
+RenderTextureFormat GfxDeviceClient::GetDefaultRTFormat() const
+{
+    if (m_RealDevice == nullptr || GetRenderer() != kGfxRendererOpenGLES20)
+        return kRTFormatARGB32;
+    const auto* color = static_cast<const ClientRenderSurface*>(m_ActiveColorSurfaces[0].object);
+    return GetColorFormatGLES20(color != nullptr ? color->internalHandle.object : nullptr);
+}
+
+RenderTextureFormat GfxDeviceClient::GetDefaultHDRRTFormat() const
+{
+    if (m_RealDevice != nullptr && GetRenderer() == kGfxRendererOpenGLES20 &&
+        !gGraphicsCaps.supportsRenderTextureFormat[kRTFormatARGBHalf])
+        return GetDefaultRTFormat();
+    return kRTFormatARGBHalf;
 }
 
 void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepFlags)

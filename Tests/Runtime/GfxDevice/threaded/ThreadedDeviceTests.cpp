@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/GfxMatrixStamp.h"
+#include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
@@ -2076,6 +2077,44 @@ TEST_P(ThreadedDeviceGLESTest, FrameThroughTheWorkerHasTheDirectPixels)
     for (size_t i = 0; i < direct.size(); ++i)
         differing += direct[i] != threaded[i] ? 1 : 0;
     EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
+// The client answers the default formats on its own thread: on OpenGL ES 2
+// the format of the surface bound as colour target 0, elsewhere the fixed
+// answers.
+TEST_P(ThreadedDeviceGLESTest, DefaultFormatsFollowTheBoundSurfaceOnOpenGLES2)
+{
+    ASSERT_TRUE(gGraphicsCaps.supportsRenderTextureFormat[kRTFormatRGB565]);
+    GfxThreadableDevice& real = static_cast<GfxThreadableDevice&>(Device());
+    {
+        GfxDeviceClient client(true, 0);
+        ASSERT_EQ(client.StartWorker(&real, true), &real);
+        client.SetRealGfxDevice(&real);
+        SetGfxDevice(&client);
+        const bool es2 = client.GetRenderer() == kGfxRendererOpenGLES20;
+        EXPECT_EQ(es2, Version() == 2);
+
+        RenderSurfaceHandle color =
+            client.CreateRenderColorSurface(client.CreateTextureID(), 16, 16, 1, 0, kTexDim2D, kRTFormatRGB565, 0);
+        client.SetRenderTargets(1, &color, RenderSurfaceHandle(), 0, kCubeFaceUnknown);
+        client.FinishRendering();
+        const RenderTextureFormat expected = es2 ? kRTFormatRGB565 : kRTFormatARGB32;
+        EXPECT_EQ(client.GetDefaultRTFormat(), expected);
+        const bool half = gGraphicsCaps.supportsRenderTextureFormat[kRTFormatARGBHalf];
+        EXPECT_EQ(client.GetDefaultHDRRTFormat(), es2 && !half ? expected : kRTFormatARGBHalf);
+        // Without half-float targets, OpenGL ES 2 falls back to the bound format.
+        gGraphicsCaps.supportsRenderTextureFormat[kRTFormatARGBHalf] = false;
+        EXPECT_EQ(client.GetDefaultHDRRTFormat(), es2 ? kRTFormatRGB565 : kRTFormatARGBHalf);
+        gGraphicsCaps.supportsRenderTextureFormat[kRTFormatARGBHalf] = half;
+
+        RenderSurfaceHandle back = client.GetBackBufferColorSurface();
+        client.SetRenderTargets(1, &back, client.GetBackBufferDepthSurface(), 0, kCubeFaceUnknown);
+        client.DestroyRenderSurface(color);
+        client.FinishRendering();
+        EXPECT_EQ(client.GetDefaultRTFormat(), es2 ? GetColorFormatGLES20(nullptr) : kRTFormatARGB32);
+    }
+    SetGfxDevice(&real);
     EXPECT_TRUE(CheckNoGLErrors());
 }
 
