@@ -64,7 +64,8 @@ public:
     uint32_t GetBufferSize() const { return m_BufferSize; }
     double GetReaderWaitTime() const { return m_ReaderWaitTime; }
     double GetWriterWaitTime() const { return m_WriterWaitTime; }
-    // Called on the writer's thread, the only one that adds to this time.
+    // Each called on its own side's thread, the only one that adds to it.
+    void ResetReaderWaitTime() { m_ReaderWaitTime = 0.0; }
     void ResetWriterWaitTime() { m_WriterWaitTime = 0.0; }
 
     // Writer side. An item that can never fit (longer than the ring, or any

@@ -676,8 +676,16 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunFrameCommand(uint32_t command, Threa
         break;
     }
     case kGfxCmd_ResetFrameStats: device.ResetFrameStats(); break;
-    case kGfxCmd_BeginFrameStats: device.BeginFrameStats(); break;
-    case kGfxCmd_EndFrameStats: device.EndFrameStats(); break;
+    // The render side's frame time: the real device's block, less the time
+    // this thread waited for commands.
+    case kGfxCmd_BeginFrameStats:
+        device.GetFrameStats().BeginFrameStats();
+        stream.ResetReaderWaitTime();
+        break;
+    case kGfxCmd_EndFrameStats:
+        device.GetFrameStats().EndRenderFrameStats();
+        device.GetFrameStats().SubtractRenderFrameTime(stream.GetReaderWaitTime());
+        break;
     case kGfxCmd_SaveDrawStats: device.SaveDrawStats(); break;
     case kGfxCmd_RestoreDrawStats: device.RestoreDrawStats(); break;
     case kGfxCmd_SynchronizeStats: device.SynchronizeStats(); break;

@@ -641,6 +641,30 @@ TEST(ThreadedClientStats, FrameCpuTimeLeavesOutTheWaitForRoomInTheStream)
     EXPECT_EQ(device.colors.size(), 4000u);
 }
 
+TEST(ThreadedClientStats, RenderFrameTimeLeavesOutTheWorkersWaitForCommands)
+{
+    UploadRecordingDevice device;
+    GfxDeviceClient client(true, 4096);
+    ASSERT_EQ(client.StartWorker(&device, true), &device);
+    client.SetRealGfxDevice(&device);
+    client.ResetFrameStats();
+    client.BeginFrameStats();
+    client.GetCommandQueue().WriteSubmitData();
+    const double start = GetTimeSinceStartup();
+    // The render thread has nothing to read meanwhile.
+    Thread::Sleep(0.2);
+    client.EndFrameStats();
+    client.FinishRendering();
+    const double interval = GetTimeSinceStartup() - start;
+    ASSERT_GE(interval, 0.2);
+
+    const GfxDeviceStats& stats = device.GetFrameStats();
+    // The render side's time, not the client's, and less the idle wait.
+    EXPECT_EQ(stats.GetClientFrameTime(), 0.0f);
+    EXPECT_GE(stats.GetRenderFrameTime(), -1e-3f);
+    EXPECT_LT(stats.GetRenderFrameTime(), 0.1f);
+}
+
 TEST(ThreadedClientTargets, TheRenderThreadRunsUnderTheWorkersNameAtNormalPriority)
 {
     TargetClient t(true);
