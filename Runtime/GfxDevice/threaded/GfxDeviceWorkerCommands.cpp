@@ -643,10 +643,6 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunFrameCommand(uint32_t command, Threa
         }
         else
             device.PresentFrame();
-        {
-            Mutex::AutoLock lock(m_StatsMutex);
-            m_LastFrameStats = device.GetFrameStats();
-        }
         if (flags & 1)
             m_Present.Signal();
         break;
@@ -688,7 +684,15 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunFrameCommand(uint32_t command, Threa
         break;
     case kGfxCmd_SaveDrawStats: device.SaveDrawStats(); break;
     case kGfxCmd_RestoreDrawStats: device.RestoreDrawStats(); break;
-    case kGfxCmd_SynchronizeStats: device.SynchronizeStats(); break;
+    case kGfxCmd_SynchronizeStats:
+    {
+        // The client takes these at its next synchronisation, so it reads a
+        // whole frame's figures and never the render thread's live block.
+        Mutex::AutoLock lock(m_StatsMutex);
+        device.GetFrameStats().AccumulateUsedTextureUsage();
+        m_FrameStats = device.GetFrameStats();
+        break;
+    }
     case kGfxCmd_InsertCPUFence: m_CurrentCPUFence.fetch_add(1, std::memory_order_release); break;
     case kGfxCmd_AcquireThreadOwnership:
         // The client takes the device: give the context up and wait for it

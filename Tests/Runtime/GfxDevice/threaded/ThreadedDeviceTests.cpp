@@ -665,6 +665,25 @@ TEST(ThreadedClientStats, RenderFrameTimeLeavesOutTheWorkersWaitForCommands)
     EXPECT_LT(stats.GetRenderFrameTime(), 0.1f);
 }
 
+TEST(ThreadedClientStats, SynchronizingTakesTheFiguresTheRenderThreadPublishedAtThePreviousOne)
+{
+    UploadRecordingDevice device;
+    GfxDeviceClient client(true, 4096);
+    ASSERT_EQ(client.StartWorker(&device, true), &device);
+    client.SetRealGfxDevice(&device);
+    client.FinishRendering();
+    // The render thread is idle until the next command.
+    device.GetFrameStats().AddDrawCall(3, 9);
+    client.PresentFrame();
+    client.FinishRendering();
+    client.SynchronizeStats();
+    EXPECT_EQ(client.GetFrameStats().GetDrawStats().calls, 0) << "a present publishes nothing";
+    client.FinishRendering();
+    client.SynchronizeStats();
+    EXPECT_EQ(client.GetFrameStats().GetDrawStats().calls, 1);
+    EXPECT_EQ(client.GetFrameStats().GetDrawStats().vertices, 9);
+}
+
 TEST(ThreadedClientTargets, TheRenderThreadRunsUnderTheWorkersNameAtNormalPriority)
 {
     TargetClient t(true);
