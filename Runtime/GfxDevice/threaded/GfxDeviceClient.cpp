@@ -638,20 +638,28 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
     }
     if (!m_Serialize)
         return m_RealDevice->SetTextureCombiners(record->internalHandle, props);
-    // The stages' values are not noted as patches: a list could not
-    // refresh them.
-    if (m_RecordingDepth > 0)
-        m_CurrentContext->recordFailed = true;
     // The stages' values are taken here, where the properties live; the
     // worker binds them.
     const int count = record->count;
     WriteCommand(Stream(), kGfxCmd_SetTextureCombiners);
     WritePointer(Stream(), record);
     auto* stages = static_cast<TexEnvData*>(Stream().GetWriteDataPointer(sizeof(TexEnvData) * count, 4));
+    if (stages == nullptr && m_RecordingDepth > 0 && count > 0)
+        m_CurrentContext->recordFailed = true;
     for (int i = 0; i < count && stages != nullptr; ++i)
     {
         const Facetry::TextureBinding& binding = record->bindings[i];
         TexEnvData data;
+        if (m_RecordingDepth > 0)
+        {
+            // A list replays the stage with the texture and matrix then in
+            // force; a stage whose texture cannot be refreshed spoils it.
+            if (!m_CurrentContext->patchInfo.AddPatchableTexEnv(binding.texName, binding.matrixName, kTexDimAny,
+                                                                &stages[i], Stream().GetBuffer(),
+                                                                PropertiesOrEmpty(props)))
+                m_CurrentContext->recordFailed = true;
+            continue;
+        }
         Facetry::GetTexEnvForBinding(binding, props)
             ->PrepareData(binding.texName.index, binding.matrixName, props, &data);
         std::memcpy(&stages[i], &data, sizeof(data));

@@ -81,7 +81,14 @@ public:
             held.WaitForSignal();
         }
     }
+    // Keeps the first combinerStages stages of each combiner set.
+    void SetTextureCombinersThreadable(TextureCombinersHandle, const TexEnvData* data, const Vector4f*) override
+    {
+        combinerSets.emplace_back(data, data + combinerStages);
+    }
     std::vector<std::vector<uint8_t>> uploads;
+    int combinerStages = 0;
+    std::vector<std::vector<TexEnvData>> combinerSets;
     std::vector<std::array<float, 4>> colors;
     std::vector<float> alphaRefs;
     bool holdInDepthState = false;
@@ -1636,6 +1643,105 @@ TEST_F(ThreadedDisplayListTest, UploadSpoilsTheRecordingButReachesTheDevice)
     list->Release();
 }
 
+namespace
+{
+std::vector<float> MatrixOf(const TexEnvData& stage)
+{
+    return std::vector<float>(stage.matrix.GetPtr(), stage.matrix.GetPtr() + 16);
+}
+
+// Records two combiner stages: the first takes its texture and matrix from
+// the global sheet, the second its texture from a material's own sheet.
+// Replays the list after the global texture and matrix change and checks
+// that only the first stage follows them.
+void RecordAndReplayCombiners(GfxDeviceClient& client, UploadRecordingDevice& device)
+{
+    const GraphicsCaps saved = gGraphicsCaps;
+    gGraphicsCaps.maxTexUnits = 4;
+    const Facetry::FastPropertyName global = CombinerTexture("_ListStageTex", kTexDim2D, kTexGenNone);
+    const Facetry::FastPropertyName matrix("_ListStageMatrix");
+    Facetry::TexEnv* globalEnv = Globals().GetOrCreateTextureProperty(global).texEnv;
+    // Sheets go by reference count.
+    std::unique_ptr<Facetry::PropertySheet, void (*)(Facetry::PropertySheet*)> owned(
+        new Facetry::PropertySheet(), [](Facetry::PropertySheet* sheet) { sheet->Release(); });
+    Facetry::PropertySheet& material = *owned;
+    const Facetry::FastPropertyName own("_ListStageOwnTex");
+    material.GetOrCreateTextureProperty(own).texEnv->SetTextureInfo(21, kTexDim2D, nullptr, nullptr);
+    std::vector<Facetry::TextureBinding> stages = Stages(2, global);
+    stages[0].matrixName = matrix;
+    stages[1].texName = own;
+    TextureCombinersHandle handle = client.CreateTextureCombiners(2, stages.data(), &material, false, false);
+    ASSERT_TRUE(handle.IsValid());
+    device.combinerStages = 2;
+
+    globalEnv->SetTextureInfo(11, kTexDim2D, nullptr, nullptr);
+    const std::vector<float> recorded(16, 3.0f);
+    Globals().SetValueProp(matrix, 16, recorded.data());
+    ASSERT_TRUE(client.BeginRecording());
+    client.SetTextureCombiners(handle, &material);
+    GfxDisplayList* list = nullptr;
+    EXPECT_TRUE(client.EndRecording(&list));
+    ASSERT_NE(list, nullptr);
+
+    globalEnv->SetTextureInfo(12, kTexDim2D, nullptr, nullptr);
+    const std::vector<float> replayed(16, 5.0f);
+    Globals().SetValueProp(matrix, 16, replayed.data());
+    material.GetOrCreateTextureProperty(own).texEnv->SetTextureInfo(22, kTexDim2D, nullptr, nullptr);
+    list->Call();
+    client.FinishRendering();
+
+    ASSERT_EQ(device.combinerSets.size(), 2u);
+    const struct
+    {
+        TextureID first;
+        const std::vector<float>* matrix;
+    } expected[] = {{11, &recorded}, {12, &replayed}};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(device.combinerSets[i][0].textureID, expected[i].first) << i;
+        EXPECT_EQ(device.combinerSets[i][0].name, global.index) << i;
+        EXPECT_EQ(MatrixOf(device.combinerSets[i][0]), *expected[i].matrix) << i;
+        // The material's own texture is not a patch: the list keeps the
+        // one in force when it was recorded.
+        EXPECT_EQ(device.combinerSets[i][1].textureID, 21) << i;
+    }
+    list->Release();
+    client.DeleteTextureCombiners(handle);
+    gGraphicsCaps = saved;
+}
+}  // namespace
+
+TEST_F(ThreadedDisplayListTest, CombinerStagesFollowTheGlobalTextureAndMatrixOnReplay)
+{
+    RecordAndReplayCombiners(*m_Client, m_Recording);
+}
+
+TEST(ThreadedDisplayListUnthreaded, CombinerStagesFollowTheGlobalTextureAndMatrixOnReplay)
+{
+    UnthreadedClient unthreaded;
+    RecordAndReplayCombiners(unthreaded.client, unthreaded.device);
+}
+
+TEST_F(ThreadedDisplayListTest, CombinerStageWithoutAnyTextureSpoilsTheRecordingButReachesTheDevice)
+{
+    const GraphicsCaps saved = gGraphicsCaps;
+    gGraphicsCaps.maxTexUnits = 4;
+    std::vector<Facetry::TextureBinding> stages = Stages(1, Facetry::FastPropertyName("_ListStageNowhere"));
+    TextureCombinersHandle handle =
+        m_Client->CreateTextureCombiners(1, stages.data(), Facetry::g_GlobalProperties, false, false);
+    ASSERT_TRUE(handle.IsValid());
+    m_Recording.combinerStages = 1;
+    ASSERT_TRUE(m_Client->BeginRecording());
+    m_Client->SetTextureCombiners(handle, nullptr);
+    GfxDisplayList* list = nullptr;
+    EXPECT_FALSE(m_Client->EndRecording(&list));
+    EXPECT_EQ(list, nullptr);
+    m_Client->FinishRendering();
+    EXPECT_EQ(m_Recording.combinerSets.size(), 1u);
+    m_Client->DeleteTextureCombiners(handle);
+    gGraphicsCaps = saved;
+}
+
 TEST_F(ThreadedDisplayListTest, ClientFogMirrorFollowsTheListsLastFogChange)
 {
     GfxFogParams fog = {};
@@ -1822,8 +1928,8 @@ TEST(ThreadedDisplayListPatches, TexEnvPatchWritesOnlyItsFlaggedParts)
         bool propertiesChange, matrixChanges;
     };
     const Case cases[] = {{GfxTexEnvPatch::kPatchTexture, true, false},
-                          {GfxTexEnvPatch::kPatchTexelSize, false, true},
-                          {GfxTexEnvPatch::kPatchTexture | GfxTexEnvPatch::kPatchTexelSize, true, true}};
+                          {GfxTexEnvPatch::kPatchMatrix, false, true},
+                          {GfxTexEnvPatch::kPatchTexture | GfxTexEnvPatch::kPatchMatrix, true, true}};
     for (const Case& c : cases)
     {
         ThreadedDisplayList::PatchableData data;
