@@ -618,14 +618,25 @@ void WriteUntilTheRingWaits(GfxDeviceClient& client, UploadRecordingDevice& devi
     }
     releaser.join();
 }
+
+// A threaded client over the recording device, with a 4 KiB ring.
+struct SmallRingClient
+{
+    SmallRingClient()
+    {
+        EXPECT_EQ(client.StartWorker(&device, true), &device);
+        client.SetRealGfxDevice(&device);
+    }
+    UploadRecordingDevice device;
+    GfxDeviceClient client{true, 4096};
+};
 }  // namespace
 
 TEST(ThreadedClientStats, FrameCpuTimeLeavesOutTheWaitForRoomInTheStream)
 {
-    UploadRecordingDevice device;
-    GfxDeviceClient client(true, 4096);
-    ASSERT_EQ(client.StartWorker(&device, true), &device);
-    client.SetRealGfxDevice(&device);
+    SmallRingClient ring;
+    UploadRecordingDevice& device = ring.device;
+    GfxDeviceClient& client = ring.client;
 
     // A wait before the frame starts is not the frame's.
     WriteUntilTheRingWaits(client, device, 0.1);
@@ -650,10 +661,9 @@ TEST(ThreadedClientStats, FrameCpuTimeLeavesOutTheWaitForRoomInTheStream)
 
 TEST(ThreadedClientStats, RenderFrameTimeLeavesOutTheWorkersWaitForCommands)
 {
-    UploadRecordingDevice device;
-    GfxDeviceClient client(true, 4096);
-    ASSERT_EQ(client.StartWorker(&device, true), &device);
-    client.SetRealGfxDevice(&device);
+    SmallRingClient ring;
+    UploadRecordingDevice& device = ring.device;
+    GfxDeviceClient& client = ring.client;
     client.ResetFrameStats();
     client.BeginFrameStats();
     client.GetCommandQueue().WriteSubmitData();
@@ -674,10 +684,9 @@ TEST(ThreadedClientStats, RenderFrameTimeLeavesOutTheWorkersWaitForCommands)
 
 TEST(ThreadedClientStats, SynchronizingTakesTheFiguresTheRenderThreadPublishedAtThePreviousOne)
 {
-    UploadRecordingDevice device;
-    GfxDeviceClient client(true, 4096);
-    ASSERT_EQ(client.StartWorker(&device, true), &device);
-    client.SetRealGfxDevice(&device);
+    SmallRingClient ring;
+    UploadRecordingDevice& device = ring.device;
+    GfxDeviceClient& client = ring.client;
     client.FinishRendering();
     // The render thread is idle until the next command.
     device.GetFrameStats().AddDrawCall(3, 9);
