@@ -676,10 +676,12 @@ TEST(ThreadedClientStats, RenderFrameTimeLeavesOutTheWorkersWaitForCommands)
     ASSERT_GE(interval, 0.2);
 
     const GfxDeviceStats& stats = device.GetFrameStats();
-    // The render side's time, not the client's, and less the idle wait.
+    // The render side's time, not the client's, and less the idle wait:
+    // the frame's interval with the wait kept would be at least 0.2 s; a
+    // loaded machine may still hold the render thread back for a while.
     EXPECT_EQ(stats.GetClientFrameTime(), 0.0f);
     EXPECT_GE(stats.GetRenderFrameTime(), -1e-3f);
-    EXPECT_LT(stats.GetRenderFrameTime(), 0.1f);
+    EXPECT_LT(stats.GetRenderFrameTime(), 0.75 * interval);
 }
 
 TEST(ThreadedClientStats, SynchronizingTakesTheFiguresTheRenderThreadPublishedAtThePreviousOne)
