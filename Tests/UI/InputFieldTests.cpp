@@ -170,8 +170,8 @@ namespace
 class ProbedInputField : public UIC::InputField
 {
     VX_SCRIPT_CLASS(ProbedInputField, UIC::InputField)
-    using InputField::caretVisible;
     using InputField::CaretMesh;
+    using InputField::caretVisible;
     using InputField::drawEnd;
     using InputField::drawStart;
     using InputField::GetCharacterIndexFromPosition;
