@@ -18,7 +18,7 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         Super::Transfer(transfer);
-        transfer.Transfer(m_Points, "m_Points");
+        TransferWithElementFlags(transfer, m_Points, "m_Points", 0, 0x200000);
     }
 
     void Reset() override;

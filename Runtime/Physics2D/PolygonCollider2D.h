@@ -43,7 +43,7 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         Super::Transfer(transfer);
-        transfer.Transfer(m_Paths, "m_Paths");
+        TransferWithElementFlags(transfer, m_Paths, "m_Paths", 0, 0x200000);
     }
 
     void Reset() override;

@@ -170,11 +170,12 @@ namespace
 class ProbedInputField : public UIC::InputField
 {
     VX_SCRIPT_CLASS(ProbedInputField, UIC::InputField)
-    using InputField::caretVisible;
     using InputField::CaretMesh;
+    using InputField::caretVisible;
     using InputField::drawEnd;
     using InputField::drawStart;
     using InputField::GetCharacterIndexFromPosition;
+    using InputField::processingEvent;
 };
 }
 VX_REGISTER_CLASS(ProbedInputField, "UIEventTests", "UILibraryTests.dll") {}
@@ -322,6 +323,8 @@ TEST_F(UIInputFieldTest, ANewFieldAndItsContentTypeSetters)
     EXPECT_FALSE(fresh->get_isFocused());
     // On the phone player the keyboard's own line shows unless hidden.
     EXPECT_FALSE(fresh->get_shouldHideMobileInput());
+    // The key events' object comes with the field, before any key.
+    EXPECT_FALSE(Make("Probe")->AddComponent<ProbedInputField>()->processingEvent().IsNull());
 
     struct Case
     {
@@ -406,6 +409,8 @@ TEST_F(UIInputFieldTest, KeysFromTheQueueEditAndReturnEnds)
 {
     MakeField("");
     Focus();
+    const auto processing = field->processingEvent();
+    ASSERT_FALSE(processing.IsNull());
     struct Step
     {
         const char* name;
@@ -437,6 +442,8 @@ TEST_F(UIInputFieldTest, KeysFromTheQueueEditAndReturnEnds)
         EXPECT_EQ(0, GetGUIEventManager().GetEventCount());
     }
     EXPECT_EQ(u"bX", platform.clip);
+    // Every key went through the one object made with the field.
+    EXPECT_TRUE(field->processingEvent() == processing);
     // Return ends the edit: the end event with the text, the caret back
     // at 0, the field still selected.
     Key(kReturn, u'\r');

@@ -179,7 +179,7 @@ void SetInputFieldPlatform(InputFieldPlatform* platform) { s_Platform = platform
 
 const vx::Ref<InputFieldKeyboard>& InputField::keyboard() { return KeyboardSlot(); }
 
-InputField::InputField() : m_Model(*this, *this) {}
+InputField::InputField() : m_Model(*this, *this), m_ProcessingEvent(vx::New<Event>()) {}
 
 IInputFieldText* InputField::textComponent() const
 {
@@ -367,9 +367,6 @@ void InputField::OnUpdateSelected(vx::Ref<EventSystems::BaseEventData> eventData
 {
     if (!get_isFocused())
         return;
-    // Made on first use: a field that is never edited needs no native event.
-    if (m_ProcessingEvent.IsNull())
-        m_ProcessingEvent = vx::New<Event>();
     bool consumedEvent = false;
     while (Event::PopEvent(m_ProcessingEvent))
     {

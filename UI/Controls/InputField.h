@@ -224,6 +224,8 @@ protected:
     int32_t drawStart() const { return m_DrawStart; }
     int32_t drawEnd() const { return m_DrawEnd; }
     bool caretVisible() const { return m_CaretVisible; }
+    // The one event object the queued key events are popped into.
+    const vx::Ref<Event>& processingEvent() const { return m_ProcessingEvent; }
     // The caret object's renderer and rectangle, once made.
     const vx::Ref<CanvasRenderer>& caretRenderer() const { return m_CachedInputRenderer; }
     const vx::Ref<RectTransform>& caretRect() const { return caretRectTrans; }

@@ -96,15 +96,31 @@ public:
         }
     }
 
+    // An array field whose innermost elements carry meta flags of their
+    // own: through a vector of vectors they reach the inner elements, not
+    // the inner vectors.
+    template <class C>
+    void TransferArrayWithElementFlags(C& data, const char* name, TransferMetaFlags flags,
+                                       TransferMetaFlags elementFlags)
+    {
+        static_assert(IsSerializedArray<C>::value, "element flags are for arrays");
+        BeginTransfer(name, IsFixedArray<C>::value ? "staticvector" : "vector", reinterpret_cast<char*>(&data), flags);
+        TransferSTLStyleArray(data, 0, elementFlags);
+        EndTransfer();
+    }
+
     // The "Array" node of an array, described once from a default element.
     template <class C>
-    void TransferSTLStyleArray(C&, TransferMetaFlags flags = 0)
+    void TransferSTLStyleArray(C&, TransferMetaFlags flags = 0, TransferMetaFlags elementFlags = 0)
     {
         typedef typename C::value_type T;
         int size = 0;
         BeginArrayTransfer("Array", "Array", size, flags);
         T element{};
-        Transfer(element, "data");
+        if constexpr (IsSerializedArray<T>::value)
+            TransferArrayWithElementFlags(element, "data", 0, elementFlags);
+        else
+            Transfer(element, "data", elementFlags);
         EndArrayTransfer();
         if constexpr (sizeof(T) == 1 && IsPlainSerializedData<T>())
             Align();

@@ -284,3 +284,17 @@ protected:
             static_cast<Derived&>(*this).Align();
     }
 };
+
+// An array field whose innermost elements carry meta flags of their own.
+// Only a visitor that keeps per-node flags (the type-tree writer) takes
+// them; the streams have no flags, so every other visitor transfers the
+// field as usual.
+template <class TransferFunction, class T>
+void TransferWithElementFlags(TransferFunction& transfer, T& data, const char* name, TransferMetaFlags flags,
+                              TransferMetaFlags elementFlags)
+{
+    if constexpr (requires { transfer.TransferArrayWithElementFlags(data, name, flags, elementFlags); })
+        transfer.TransferArrayWithElementFlags(data, name, flags, elementFlags);
+    else
+        transfer.Transfer(data, name, flags);
+}

@@ -359,3 +359,41 @@ TEST_F(Physics2DSceneTest, VectorNodesOfCollidersAndSettingsCarryTheirMetaFlag)
     ASSERT_NE(radius, tree.m_Children.end());
     EXPECT_EQ(radius->m_MetaFlag & 0x200000u, 0u);
 }
+
+// The points of polygon paths and edge lines are vector nodes: the flag
+// sits on each point, not on the lists that hold them.
+TEST_F(Physics2DSceneTest, PointsOfPathsAndEdgesCarryTheVectorMetaFlag)
+{
+    struct Case
+    {
+        Object* collider;
+        const char* path;
+        const char* type;
+        uint32_t flag;
+    };
+    Object* polygon = NewObject<PolygonCollider2D>();
+    Object* edge = NewObject<EdgeCollider2D>();
+    const Case cases[] = {
+        {polygon, "m_Paths", "vector", 0u},
+        {polygon, "m_Paths.Array", "Array", 0u},
+        {polygon, "m_Paths.Array.data", "vector", 0u},
+        {polygon, "m_Paths.Array.data.Array", "Array", 0u},
+        {polygon, "m_Paths.Array.data.Array.data", "Vector2f", 0x200000u},
+        {polygon, "m_Paths.Array.data.Array.data.x", "float", 0x200000u},
+        {polygon, "m_Paths.Array.data.Array.size", "int", 0u},
+        {edge, "m_Points", "vector", 0u},
+        {edge, "m_Points.Array", "Array", 0u},
+        {edge, "m_Points.Array.size", "int", 0u},
+        {edge, "m_Points.Array.data", "Vector2f", 0x200000u},
+        {edge, "m_Points.Array.data.y", "float", 0x200000u},
+    };
+    for (const Case& c : cases)
+    {
+        TypeTree tree;
+        GenerateTypeTree(*c.collider, &tree);
+        const TypeTree* node = FindAttributeInTypeTreeNoArrays(tree, c.path);
+        ASSERT_NE(node, nullptr) << c.path;
+        EXPECT_EQ(node->m_Type, c.type) << c.path;
+        EXPECT_EQ(node->m_MetaFlag & 0x200000u, c.flag) << c.path;
+    }
+}
