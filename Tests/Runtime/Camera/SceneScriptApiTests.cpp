@@ -537,10 +537,10 @@ TEST_P(SceneScriptApiTest, ScriptTextureFormatsAreTheStoredFormatNumbers)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     const script::TextureFormat old[4] = {script::TextureFormat_PVRTC_2BPP_RGB, script::TextureFormat_PVRTC_2BPP_RGBA,
-                                  script::TextureFormat_PVRTC_4BPP_RGB, script::TextureFormat_PVRTC_4BPP_RGBA};
+                                          script::TextureFormat_PVRTC_4BPP_RGB, script::TextureFormat_PVRTC_4BPP_RGBA};
 #pragma GCC diagnostic pop
-    const script::TextureFormat current[4] = {script::TextureFormat_PVRTC_RGB2, script::TextureFormat_PVRTC_RGBA2, script::TextureFormat_PVRTC_RGB4,
-                                      script::TextureFormat_PVRTC_RGBA4};
+    const script::TextureFormat current[4] = {script::TextureFormat_PVRTC_RGB2, script::TextureFormat_PVRTC_RGBA2,
+                                              script::TextureFormat_PVRTC_RGB4, script::TextureFormat_PVRTC_RGBA4};
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_EQ(old[i], current[i]);

@@ -1070,8 +1070,7 @@ TEST_F(ProceduralTest, BakedPixelsAreUploadedOnceAndRefusedWhenShort)
 
 TEST_F(ProceduralTest, OutputFormatsAndTheDeviceUploadsOfGeneratedPixels)
 {
-    const TextureFormat formats[4] = {kTexFormatPVRTC_RGBA4, kTexFormatRGBA32, kTexFormatPVRTC_RGB4,
-                                      kTexFormatRGBA32};
+    const TextureFormat formats[4] = {kTexFormatPVRTC_RGBA4, kTexFormatRGBA32, kTexFormatPVRTC_RGB4, kTexFormatRGBA32};
     for (int format = 0; format < 4; ++format)
         EXPECT_EQ(GetSubstanceTextureFormat(format), formats[format]) << format;
 

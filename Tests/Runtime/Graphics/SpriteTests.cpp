@@ -10,13 +10,13 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Graphics/SpriteOutline.h"
 #include "Runtime/Graphics/SpriteRendering.h"
-#include "Runtime/Serialize/CachedReader.h"
-#include "Runtime/Utilities/File.h"
-#include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Utilities/File.h"
 #include "Tests/Runtime/Graphics/TextureTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 

@@ -175,10 +175,10 @@ TEST(ImageTest, EveryViewFormatConvertsToAndFromRGBA32)
     {
         TextureFormat format;
         bool colour, alpha;
-    } cases[] = {{kTexFormatAlpha8, false, true},   {kTexFormatARGB4444, true, true}, {kTexFormatRGB24, true, false},
-                 {kTexFormatRGBA32, true, true},    {kTexFormatARGB32, true, true},   {kTexFormatARGBFloat, true, true},
-                 {kTexFormatRGB565, true, false},   {kTexFormatBGR24, true, false},   {kTexFormatRGBA4444, true, true},
-                 {kTexFormatBGRA32, true, true},    {kTexFormatRGBAHalf, true, true}};
+    } cases[] = {{kTexFormatAlpha8, false, true}, {kTexFormatARGB4444, true, true}, {kTexFormatRGB24, true, false},
+                 {kTexFormatRGBA32, true, true},  {kTexFormatARGB32, true, true},   {kTexFormatARGBFloat, true, true},
+                 {kTexFormatRGB565, true, false}, {kTexFormatBGR24, true, false},   {kTexFormatRGBA4444, true, true},
+                 {kTexFormatBGRA32, true, true},  {kTexFormatRGBAHalf, true, true}};
     for (const auto& test : cases)
     {
         SCOPED_TRACE(test.format);

@@ -125,22 +125,23 @@ struct RepresentationCase
     int mainWidth, mainHeight;
     TextureFormat mainFormat;
     int mainBytes, mipCount;
-    int unscaledWidth, unscaledHeight; // 0: no unscaled upload
+    int unscaledWidth, unscaledHeight;  // 0: no unscaled upload
     int unscaledBytes;
 };
 
 const RepresentationCase kRepresentationCases[] = {
     {"device size", 2, 16, 8, kTexFormatRGBA32, false, 0, 16, 8, kTexFormatRGBA32, 512, 1, 0, 0, 0},
     {"restricted, mipmapped", 1, 100, 60, kTexFormatRGBA32, true, 0, 128, 64, kTexFormatRGBA32,
-     CalculateImageMipMapSize(128, 64, kTexFormatRGBA32), 8, 128, 64, CalculateImageMipMapSize(128, 64, kTexFormatRGBA32)},
+     CalculateImageMipMapSize(128, 64, kTexFormatRGBA32), 8, 128, 64,
+     CalculateImageMipMapSize(128, 64, kTexFormatRGBA32)},
     {"restricted, plain", 1, 100, 60, kTexFormatRGBA32, false, 0, 100, 60, kTexFormatRGBA32, 100 * 60 * 4, 1, 0, 0, 0},
     {"padded only", 1, 100, 60, kTexFormatRGBA32, true, 6, 128, 64, kTexFormatRGBA32,
      CalculateImageMipMapSize(128, 64, kTexFormatRGBA32), 8, 0, 0, 0},
     // Blocks: the device size is whole blocks; the decoded copy keeps the
     // data's size, which the device takes in RGBA32.
     {"part blocks", 2, 6, 6, kTexFormatETC2_RGB, false, 0, 6, 6, kTexFormatRGBA32, 6 * 6 * 4, 1, 8, 8, 32},
-    {"part blocks, mipmapped", 2, 6, 6, kTexFormatETC2_RGB, true, 0, 6, 6, kTexFormatRGBA32,
-     (36 + 9 + 1 + 1) * 4, 4, 8, 8, CalculateImageMipMapSize(8, 8, kTexFormatETC2_RGB)},
+    {"part blocks, mipmapped", 2, 6, 6, kTexFormatETC2_RGB, true, 0, 6, 6, kTexFormatRGBA32, (36 + 9 + 1 + 1) * 4, 4, 8,
+     8, CalculateImageMipMapSize(8, 8, kTexFormatETC2_RGB)},
     {"part blocks, restricted", 1, 6, 6, kTexFormatETC2_RGB, true, 0, 8, 8, kTexFormatRGBA32,
      CalculateImageMipMapSize(8, 8, kTexFormatRGBA32), 4, 8, 8, CalculateImageMipMapSize(8, 8, kTexFormatETC2_RGB)},
 };
@@ -376,4 +377,4 @@ TEST_F(RenderTargetTest, GrabsAreClippedToTheTextureAndCounted)
     EXPECT_EQ(device.grabs.size(), 1u);
     EXPECT_EQ(device.GetGrabCount(), before + 1);
 }
-} // namespace
+}  // namespace
