@@ -397,8 +397,20 @@ Result Channel::setPosition(unsigned int position, uint32_t timeUnit) const
         frames = position * static_cast<double>(voice->sound->m_Frequency) / 1000.0;
     else if (timeUnit != kTimeUnitPCM)
         return kErrInvalidParam;
+    SoundStream* stream = voice->sound->m_Stream.get();
+    if (stream != nullptr && stream->CanReposition())
+    {
+        // A source that seeks itself goes to any place; the voice plays on
+        // from what its next read gives.
+        const Result moved = stream->Reposition(static_cast<unsigned int>(frames));
+        // The callback may have given up the lock: the voice is looked up
+        // again, and the stream through it.
+        voice = m_System->VoiceOf(*this, voiceResult);
+        if (voice != nullptr && voice->sound != nullptr && voice->sound->m_Stream != nullptr)
+            voice->position = static_cast<double>(voice->sound->m_Stream->First());
+        return moved;
+    }
     // A live stream has only the frames its voice has not passed.
-    const SoundStream* stream = voice->sound->m_Stream.get();
     if (frames >= static_cast<double>(voice->sound->GetFrameCount()) ||
         (stream != nullptr && frames < static_cast<double>(stream->First())))
         return kErrInvalidParam;
@@ -1381,9 +1393,11 @@ Result System::createFileStream(const char* name, uint32_t mode, const CreateSou
 
 Result System::createUserStream(uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound)
 {
-    // Only a stream of PCM from the caller's read callback is a user sound.
-    if (exinfo == nullptr || exinfo->pcmreadcallback == nullptr || !(mode & kCreateStream))
+    // Only PCM from the caller's read callback is a user sound.
+    if (exinfo == nullptr || exinfo->pcmreadcallback == nullptr)
         return kErrInvalidParam;
+    if (!(mode & kCreateStream))
+        return createUserSample(mode, exinfo, sound);
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     Sound* made = new Sound();
     const Result result = OpenPCMStream(made, *exinfo, made->m_Stream);
@@ -1393,6 +1407,43 @@ Result System::createUserStream(uint32_t mode, const CreateSoundExInfo* exinfo, 
         return result;
     }
     *sound = AdoptStreamSound(made, mode, exinfo->userdata);
+    return kOK;
+}
+
+Result System::createUserSample(uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    // The callback is handed the sound it fills, with its user data.
+    Sound* made = new Sound();
+    made->m_System = this;
+    made->m_UserData = exinfo->userdata;
+    std::vector<float> decoded;
+    uint64_t frames = 0;
+    int format = 0, bits = 0;
+    Result result = ReadWholePCM(made, *exinfo, decoded, frames, format, bits);
+    float* samples = nullptr;
+    if (result == kOK)
+    {
+        samples = static_cast<float*>(Allocate(decoded.size() * sizeof(float), kMemorySampledata));
+        if (samples == nullptr)
+            result = kErrMemory;
+    }
+    if (result != kOK)
+    {
+        delete made;
+        return result;
+    }
+    std::memcpy(samples, decoded.data(), decoded.size() * sizeof(float));
+    made->m_Samples = samples;
+    made->m_Frames = frames;
+    made->m_Channels = exinfo->numchannels;
+    made->m_Type = kTypeUser;
+    made->m_Format = format;
+    made->m_Bits = bits;
+    made->m_Frequency = static_cast<float>(exinfo->defaultfrequency);
+    made->m_Mode = (mode & kLoopNormal ? kLoopNormal : kLoopOff) | (mode & kMode3D ? kMode3D : kMode2D);
+    m_Sounds.push_back(made);
+    *sound = made;
     return kOK;
 }
 

@@ -174,6 +174,10 @@ typedef Result (*FileSeekCallback)(void* handle, unsigned int position, void* us
 // the stream. Called on the mixing thread with the system's lock held; it
 // may stop the voice or release the sound.
 typedef Result (*PCMReadCallback)(Sound* sound, void* data, unsigned int length);
+// A seek on a channel of a user-read stream: the caller's PCM moves to
+// position (frames with kTimeUnitPCM) and the next read starts there. Same
+// thread and lock as a seek's caller.
+typedef Result (*PCMSetPositionCallback)(Sound* sound, int subsound, unsigned int position, uint32_t timeUnit);
 
 // What createSound reads besides the mode; zero means "not given".
 struct CreateSoundExInfo
@@ -195,8 +199,10 @@ struct CreateSoundExInfo
     FileCloseCallback userclose = nullptr;
     FileReadCallback userread = nullptr;
     FileSeekCallback userseek = nullptr;
-    // With kOpenUser and kCreateStream: a stream of PCM made by this.
+    // With kOpenUser: the PCM is made by this, while it plays with
+    // kCreateStream, else length bytes of it at once when it is created.
     PCMReadCallback pcmreadcallback = nullptr;
+    PCMSetPositionCallback pcmsetposcallback = nullptr;
     void* userdata = nullptr;
 };
 
@@ -522,7 +528,9 @@ public:
     // stream decoded while it plays (kErrNotReady until its header has
     // arrived); with kOpenUser and kCreateStream a live stream of the PCM
     // that exinfo's read callback makes (exinfo's format, channels and
-    // rate; it never loops), which nameOrData plays no part in.
+    // rate; it never loops), which nameOrData plays no part in; with
+    // kOpenUser alone a sample of exinfo->length bytes of that PCM, read
+    // here, on the calling thread, with the system's lock held.
     Result createSound(const char* nameOrData, uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound);
     // A voice for the sound on a free slot, else on the slot of the least
     // important playing voice when that is less important than the sound
@@ -578,6 +586,7 @@ private:
     // system's list.
     Result createFileStream(const char* name, uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound);
     Result createUserStream(uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound);
+    Result createUserSample(uint32_t mode, const CreateSoundExInfo* exinfo, Sound** sound);
     Sound* AdoptStreamSound(Sound* made, uint32_t mode, void* userData);
     Voice* VoiceOf(const Channel& channel, Result& result);
     Result StartVoice(int slot, Sound* sound, DSP* dsp, bool paused, Channel* channel);

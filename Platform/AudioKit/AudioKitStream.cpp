@@ -339,7 +339,8 @@ private:
 class PCMStream final : public SoundStream
 {
 public:
-    PCMStream(Sound* sound, const CreateSoundExInfo& info) : m_Sound(sound), m_Read(info.pcmreadcallback)
+    PCMStream(Sound* sound, const CreateSoundExInfo& info)
+        : m_Sound(sound), m_Read(info.pcmreadcallback), m_SetPosition(info.pcmsetposcallback)
     {
         m_Live = true;
         m_Channels = info.numchannels;
@@ -357,12 +358,22 @@ public:
         m_Samples.reserve(m_Block.size() * 4);
     }
 
+    // A sound read whole asks for no more than its length.
+    void LimitTo(uint64_t frames) { m_Limit = frames; }
+
     void Fill(uint64_t frames) override
     {
         const unsigned int sampleBytes = static_cast<unsigned int>(m_Bits / 8);
+        const unsigned int frameBytes = sampleBytes * static_cast<unsigned int>(m_Channels);
         while (!m_Finished && m_Frames < frames)
         {
-            const Result result = m_Read(m_Sound, m_Bytes.data(), m_BlockBytes);
+            unsigned int asked = m_BlockBytes;
+            if (m_Limit > 0)
+                asked = static_cast<unsigned int>(
+                    std::min<uint64_t>(asked, (m_Limit - std::min(m_Limit, m_Frames)) * frameBytes));
+            if (asked == 0)
+                return;
+            const Result result = m_Read(m_Sound, m_Bytes.data(), asked);
             // The read may have released the sound, which ended the stream:
             // nothing of it is touched but this object, kept to the block's
             // end.
@@ -377,10 +388,21 @@ public:
                 m_Finished = true;
                 return;
             }
-            for (size_t i = 0; i < m_Block.size(); ++i)
+            const size_t count = asked / sampleBytes;
+            for (size_t i = 0; i < count; ++i)
                 m_Block[i] = Sample(m_Bytes.data() + i * sampleBytes);
-            Append(m_Block.data(), m_Block.size() / static_cast<size_t>(m_Channels));
+            Append(m_Block.data(), count / static_cast<size_t>(m_Channels));
         }
+    }
+
+    bool CanReposition() const override { return m_SetPosition != nullptr; }
+    Result Reposition(unsigned int position) override
+    {
+        if (m_SetPosition == nullptr || m_Finished)
+            return kErrInvalidParam;
+        // What was read for the old place is not heard.
+        Discard(m_Frames);
+        return m_SetPosition(m_Sound, 0, position, kTimeUnitPCM);
     }
 
 private:
@@ -419,6 +441,8 @@ private:
 
     Sound* m_Sound;
     PCMReadCallback m_Read;
+    PCMSetPositionCallback m_SetPosition;
+    uint64_t m_Limit = 0;
     unsigned int m_BlockBytes = 0;
     std::vector<unsigned char> m_Bytes;
     std::vector<float> m_Block;
@@ -430,6 +454,8 @@ void SoundStream::Append(const float* samples, uint64_t frames)
     m_Samples.insert(m_Samples.end(), samples, samples + frames * static_cast<uint64_t>(m_Channels));
     m_Frames += frames;
 }
+
+Result SoundStream::Reposition(unsigned int) { return kErrInvalidParam; }
 
 void SoundStream::Discard(uint64_t before)
 {
@@ -493,6 +519,32 @@ Result OpenPCMStream(Sound* sound, const CreateSoundExInfo& info, std::unique_pt
         kMaxPCMReadFrames)
         return kErrInvalidParam;
     out = std::make_unique<PCMStream>(sound, info);
+    return kOK;
+}
+
+Result ReadWholePCM(Sound* sound, const CreateSoundExInfo& info, std::vector<float>& samples, uint64_t& frames,
+                    int& format, int& bits)
+{
+    std::unique_ptr<SoundStream> stream;
+    const Result opened = OpenPCMStream(sound, info, stream);
+    if (opened != kOK)
+        return opened;
+    format = stream->Format();
+    bits = stream->Bits();
+    const unsigned int frameBytes = static_cast<unsigned int>(info.numchannels) * static_cast<unsigned int>(bits / 8);
+    frames = info.length / frameBytes;
+    if (frames == 0)
+        return kErrInvalidParam;
+    // No more decoded samples than a file's limit.
+    if (frames * static_cast<uint64_t>(info.numchannels) * sizeof(float) > (uint64_t(1) << 31))
+        return kErrFileTooLarge;
+    // The reads run until the length is there; a read that gives nothing,
+    // or ends the PCM, before then leaves the sound short.
+    static_cast<PCMStream&>(*stream).LimitTo(frames);
+    stream->Fill(frames);
+    if (stream->Frames() < frames)
+        return kErrFileBad;
+    samples.assign(stream->Samples(), stream->Samples() + frames * static_cast<uint64_t>(info.numchannels));
     return kOK;
 }
 }  // namespace AudioKit

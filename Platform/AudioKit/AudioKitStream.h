@@ -42,6 +42,12 @@ public:
     // A live stream lets go of the frames before this one; others keep all.
     bool Live() const { return m_Live; }
     void Discard(uint64_t before);
+    // A seek that the stream's source makes itself (a PCM stream with a
+    // set-position callback): the frames held are let go, the source is
+    // told, and the next read gives what follows position. kErrInvalidParam
+    // for a stream that cannot.
+    virtual bool CanReposition() const { return false; }
+    virtual Result Reposition(unsigned int position);
     // The length the stream announced (its header's), else what it holds.
     uint64_t LengthFrames() const { return m_AnnouncedFrames > 0 ? m_AnnouncedFrames : m_Frames; }
     int Channels() const { return m_Channels; }
@@ -86,4 +92,11 @@ Result ReadWholeUserFile(const char* name, const CreateSoundExInfo& info, std::v
 // these are kErrInvalidParam; a format that is no PCM is kErrFormat.
 constexpr unsigned int kMaxPCMReadFrames = 65536;
 Result OpenPCMStream(Sound* sound, const CreateSoundExInfo& info, std::unique_ptr<SoundStream>& out);
+
+// The whole of info.length bytes (rounded down to whole frames) of that
+// PCM, read at once into samples (floats, interleaved), with its format
+// and bits: kErrInvalidParam for less than a frame, kErrFileTooLarge past
+// the kit's sample limit, kErrFileBad when the callback gives fewer.
+Result ReadWholePCM(Sound* sound, const CreateSoundExInfo& info, std::vector<float>& samples, uint64_t& frames,
+                    int& format, int& bits);
 }  // namespace AudioKit

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Export/WWW.h"
@@ -77,6 +78,8 @@ uint32_t AudioClip::GetMode() const
     uint32_t mode = kLoopNormal | kSoftware | kMPEGSearch | kCustomRolloff3D | (m_3D ? kMode3D : kMode2D);
     if (m_ExternalStream)
         mode |= kCreateStream;
+    else if (m_UserSound)
+        mode |= kOpenUser | (m_UserIsStream ? kCreateStream : 0u);
     else if (!m_StreamingInfo.path.empty())
         mode |= kCreateStream;
     else if (m_Stream == kCompressedInMemory || m_Stream == kStreamFromDisc)
@@ -97,6 +100,13 @@ CreateSoundExInfo AudioClip::GetExInfo() const
     info.format = m_Format;
     info.suggestedsoundtype = m_Type;
     info.userdata = const_cast<AudioClip*>(this);
+    if (m_UserSound)
+    {
+        // SetUserSound keeps this within the field.
+        info.length = static_cast<unsigned int>(m_Channels) * m_UserLengthSamples * 4u;
+        info.pcmreadcallback = &AudioClip::ScriptPCMReadCallback;
+        info.pcmsetposcallback = &AudioClip::ScriptPCMSetPositionCallback;
+    }
     if (!m_StreamingInfo.path.empty())
     {
         info.length = m_StreamingInfo.size;
@@ -130,12 +140,14 @@ Sound* AudioClip::CreateSound()
         return CreateExternalSound();
     AudioManager* manager = GetAudioManagerPtr();
     const bool fromFile = !m_StreamingInfo.path.empty();
-    if (manager == nullptr || (!fromFile && m_AudioData.empty()))
+    if (manager == nullptr || (!m_UserSound && !fromFile && m_AudioData.empty()))
         return nullptr;
     const uint32_t mode = GetMode();
     int result = 0;
-    const char* nameOrData =
-        fromFile ? m_StreamingInfo.path.c_str() : reinterpret_cast<const char*>(m_AudioData.data());
+    // The kit knows a user sound by the clip's name.
+    const char* nameOrData = m_UserSound ? GetName()
+                             : fromFile  ? m_StreamingInfo.path.c_str()
+                                         : reinterpret_cast<const char*>(m_AudioData.data());
     Sound* sound = manager->CreateKitSound(nameOrData, GetExInfo(), mode, m_UseHardware, &result);
     if (sound == nullptr)
     {
@@ -144,7 +156,7 @@ Sound* AudioClip::CreateSound()
                           0, "", __LINE__, kLogModeError, GetInstanceID());
         return nullptr;
     }
-    if (!(mode & kCreateStream))
+    if (!(mode & kCreateStream) && !m_UserSound)
     {
         // The kit holds its own copy of the samples.
         m_AudioData.clear();
@@ -409,8 +421,7 @@ Channel AudioClip::CreateChannel(AudioSource*)
         }
         if (!channel)
         {
-            Sound* sound = manager->CreateKitSound(reinterpret_cast<const char*>(m_AudioData.data()), GetExInfo(),
-                                                   mode, false);
+            Sound* sound = CreateSound();
             if (sound != nullptr)
             {
                 channel = manager->GetFreeChannel(sound, true);
@@ -449,9 +460,9 @@ void AudioClip::Set3D(bool threeD)
 
 void AudioClip::Reload()
 {
-    // A clip of outside data is on no disk: its sound is made again from
-    // the request or the movie.
-    if (!m_AudioData.empty() || m_ExternalStream)
+    // A clip of outside data, or of script samples, is on no disk: its
+    // sound is made again from the request, the movie or the script.
+    if (!m_AudioData.empty() || m_ExternalStream || m_UserSound)
     {
         m_Loaded = false;
         LoadSound();
@@ -511,4 +522,118 @@ bool AudioClip::ReadStreamedDataPlace(CachedReader& reader, StreamedBinaryRead<f
     if (found)
         m_AudioData.clear();
     return found;
+}
+
+bool AudioClip::SetUserSound(int channels, int frequency, unsigned int samplesPerChannel, bool stream)
+{
+    // The creation info gives the length in bytes as a 32-bit count.
+    if (channels < 1 || static_cast<uint64_t>(channels) * samplesPerChannel * 4u > 0xffffffffu)
+    {
+        ErrorStringObject(Format("The audio clip \"%s\" cannot hold %u samples of %d channels", GetName(),
+                                 samplesPerChannel, channels),
+                          this);
+        return false;
+    }
+    IAudioScriptFilterBridge* bridge = GetIAudioScriptFilterBridge();
+    const ScriptingObjectPtr instance = bridge != nullptr ? bridge->GetScriptObject(*this) : ScriptingObjectPtr();
+    ScriptingMethodPtr reader, setPosition;
+    if (instance)
+    {
+        reader = bridge->FindMethod(instance, "InvokePCMReaderCallback_Internal", 1);
+        setPosition = bridge->FindMethod(instance, "InvokePCMSetPositionCallback_Internal", 1);
+    }
+    if (!reader || !setPosition)
+    {
+        ErrorStringObject(Format("The audio clip \"%s\" has no script reader to take its samples from", GetName()),
+                          this);
+        return false;
+    }
+    Cleanup();
+    m_Loaded = false;
+    m_AudioData.clear();
+    m_UserSound = true;
+    m_UserLengthSamples = samplesPerChannel;
+    m_UserIsStream = stream;
+    m_Channels = channels;
+    m_Frequency = frequency;
+    m_Format = kFormatPCMFloat;
+    m_ScriptDomain = bridge->GetDomain();
+    m_PCMReaderCallbackMethod = reader;
+    m_PCMSetPositionCallbackMethod = setPosition;
+    return LoadSound();
+}
+
+namespace
+{
+// What one script callback of a user sound needs, taken from the clip
+// while the kit's lock keeps it alive: the script code runs without that
+// lock, and may destroy the clip.
+struct ClipScriptCall
+{
+    IAudioScriptFilterBridge* bridge = nullptr;
+    AudioManager* manager = nullptr;
+    ScriptingDomainPtr domain = nullptr;
+    AudioScriptFilterCall call;
+};
+
+bool PrepareClipScriptCall(Sound* sound, bool reader, ClipScriptCall& out)
+{
+    void* data = nullptr;
+    if (sound == nullptr || sound->getUserData(&data) != kOK || data == nullptr)
+        return false;
+    const AudioClip& clip = *static_cast<const AudioClip*>(data);
+    out.bridge = GetIAudioScriptFilterBridge();
+    out.manager = GetAudioManagerPtr();
+    if (out.bridge == nullptr || out.manager == nullptr || out.manager->GetSystem() == nullptr)
+        return false;
+    if (!clip.FillScriptCall(reader, out.call, out.domain))
+        return false;
+    // The clip's script object exists since SetUserSound: this only reads it.
+    out.call.instance = out.bridge->GetScriptObject(const_cast<AudioClip&>(clip));
+    return static_cast<bool>(out.call.instance);
+}
+}  // namespace
+
+bool AudioClip::FillScriptCall(bool reader, AudioScriptFilterCall& call, ScriptingDomainPtr& domain) const
+{
+    call.method = reader ? m_PCMReaderCallbackMethod : m_PCMSetPositionCallbackMethod;
+    call.ownerInstanceID = GetInstanceID();
+    domain = m_ScriptDomain;
+    return m_UserSound && static_cast<bool>(call.method);
+}
+
+Result AudioClip::ScriptPCMReadCallback(Sound* sound, void* data, unsigned int byteCount)
+{
+    ClipScriptCall prepared;
+    const int count = static_cast<int>(byteCount / sizeof(float));
+    if (data == nullptr || count <= 0 || !PrepareClipScriptCall(sound, true, prepared))
+        return kOK;
+    // Script code takes the engine's locks, which another thread may hold
+    // while it waits for the kit.
+    System::ScopedUnlock unlocked(*prepared.manager->GetSystem());
+    AudioScriptThreadScope attach(*prepared.bridge, prepared.domain);
+    if (!attach.IsAttached())
+        return kOK;
+    ScriptingArrayPtr array;
+    prepared.manager->GetScriptBufferManager().GetPCMReadArray(count, array);
+    if (!array)
+        return kOK;
+    if (!prepared.bridge->InvokeWithArray(prepared.call, array))
+        return kOK;
+    // Whole samples only: a count that is no multiple of 4 leaves the
+    // last bytes as they were rather than read past the array.
+    std::memcpy(data, prepared.bridge->GetFloats(array), static_cast<size_t>(count) * sizeof(float));
+    return kOK;
+}
+
+Result AudioClip::ScriptPCMSetPositionCallback(Sound* sound, int, unsigned int position, uint32_t)
+{
+    ClipScriptCall prepared;
+    if (!PrepareClipScriptCall(sound, false, prepared))
+        return kOK;
+    System::ScopedUnlock unlocked(*prepared.manager->GetSystem());
+    AudioScriptThreadScope attach(*prepared.bridge, prepared.domain);
+    if (attach.IsAttached())
+        prepared.bridge->InvokeWithInt(prepared.call, static_cast<int32_t>(position));
+    return kOK;
 }

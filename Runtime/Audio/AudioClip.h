@@ -8,6 +8,10 @@
 // web request, whose bytes the kit reads through the clip's file callbacks
 // while they arrive (streaming) or once the download is done, or from a
 // movie's sound track, whose PCM the movie queues in the clip.
+//
+// Or its samples come from script code: a user sound, whose PCM the kit
+// asks of the clip's script reader (32-bit floats interleaved by channel)
+// while it plays, or all at once when it is made.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +23,14 @@
 
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Scripting/ScriptingHandles.h"
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
 
 class AudioSource;
 class WWW;
+struct AudioScriptFilterCall;
 // The movie playback a clip's sound track comes from (Runtime/Video).
 class MoviePlayback;
 
@@ -138,6 +144,26 @@ public:
     // kErrNotReady while fewer are there.
     static AudioKit::Result pcmread(AudioKit::Sound* sound, void* data, unsigned int size);
 
+    // Makes the clip a user sound of channels x samplesPerChannel float
+    // samples at frequency: a stream the kit reads while it plays, else a
+    // sample read whole now. The script domain and the clip's two script
+    // entry points are taken now, on the calling thread. False, with an
+    // error, when the clip's script side is missing or the kit refuses.
+    bool SetUserSound(int channels, int frequency, unsigned int samplesPerChannel, bool stream = true);
+    bool IsUserSound() const { return m_UserSound; }
+    // The script method and context of one of the two callbacks (reader, or
+    // set-position); false when the clip is no user sound.
+    bool FillScriptCall(bool reader, AudioScriptFilterCall& call, ScriptingDomainPtr& domain) const;
+
+    // The kit's PCM read and seek of a user sound (the clip is the sound's
+    // user data): they run the clip's script reader or position callback on
+    // the kit's thread, attached to the script runtime for the call. A
+    // script exception is logged and leaves the kit's buffer as it was; the
+    // kit always hears kOK.
+    static AudioKit::Result ScriptPCMReadCallback(AudioKit::Sound* sound, void* data, unsigned int byteCount);
+    static AudioKit::Result ScriptPCMSetPositionCallback(AudioKit::Sound* sound, int subsound, unsigned int position,
+                                                         uint32_t timeUnit);
+
     // Where the clip's bytes lie in its file's resource stream; the path
     // is empty when its bytes are its own.
     const StreamingInfo& GetStreamingInfo() const { return m_StreamingInfo; }
@@ -173,6 +199,15 @@ private:
     bool m_StreamWhileDownloading = false;
     bool m_CompressedInMemory = false;
     MoviePlayback* m_MoviePlayback = nullptr;
+    // A user sound: its length and whether it streams, and what its kit
+    // callbacks run (the domain and the clip's script entry points).
+    bool m_UserSound = false;
+    unsigned int m_UserLengthSamples = 0;
+    bool m_UserIsStream = true;
+    ScriptingDomainPtr m_ScriptDomain = nullptr;
+    ScriptingMethodPtr m_PCMReaderCallbackMethod;
+    ScriptingMethodPtr m_PCMSetPositionCallbackMethod;
+
     mutable std::mutex m_PCMQueueLock;
     std::vector<uint8_t> m_PCMQueue;
     size_t m_PCMRead = 0;

@@ -25,33 +25,22 @@ float* FloatsOf(const ScriptingArrayPtr& array)
 {
     return sAudioScriptFilterBridge->GetFloats(array);
 }
-
-// The mixing thread attached to the script domain for one callback.
-class FilterThreadAttachScope
-{
-public:
-    FilterThreadAttachScope(IAudioScriptFilterBridge& bridge, ScriptingDomainPtr domain) : m_Bridge(bridge)
-    {
-        m_Attached = bridge.AttachThread(domain, m_TookSlot);
-    }
-    ~FilterThreadAttachScope()
-    {
-        if (m_TookSlot)
-            m_Bridge.DetachThread();
-    }
-    FilterThreadAttachScope(const FilterThreadAttachScope&) = delete;
-    FilterThreadAttachScope& operator=(const FilterThreadAttachScope&) = delete;
-    bool IsAttached() const { return m_Attached; }
-
-private:
-    IAudioScriptFilterBridge& m_Bridge;
-    bool m_Attached = false;
-    bool m_TookSlot = false;
-};
 }  // namespace
 
 void SetIAudioScriptFilterBridge(IAudioScriptFilterBridge* bridge) { sAudioScriptFilterBridge = bridge; }
 IAudioScriptFilterBridge* GetIAudioScriptFilterBridge() { return sAudioScriptFilterBridge; }
+
+AudioScriptThreadScope::AudioScriptThreadScope(IAudioScriptFilterBridge& bridge, ScriptingDomainPtr domain)
+    : m_Bridge(bridge)
+{
+    m_Attached = bridge.AttachThread(domain, m_TookSlot);
+}
+
+AudioScriptThreadScope::~AudioScriptThreadScope()
+{
+    if (m_TookSlot)
+        m_Bridge.DetachThread();
+}
 
 // ---- the filter -----------------------------------------------------------------
 
@@ -137,7 +126,7 @@ Result AudioCustomFilter::readCallback(DSP* dsp, float* in, float* out, unsigned
     // kit: it runs without the kit's lock. From here on only locals are
     // read; the script may destroy its component.
     System::ScopedUnlock unlocked(*manager->GetSystem());
-    FilterThreadAttachScope attach(*bridge, domain);
+    AudioScriptThreadScope attach(*bridge, domain);
     if (!attach.IsAttached())
         return kOK;
     ScriptingArrayPtr array;

@@ -66,9 +66,36 @@ public:
     // The component's filter; null until its unit was made.
     virtual AudioCustomFilter* GetCustomFilter(const MonoBehaviour& behaviour) = 0;
     virtual bool IsEnabled(const MonoBehaviour& behaviour) = 0;
+    // The object's script object, made when it has none yet; null when its
+    // class has no script side.
+    virtual ScriptingObjectPtr GetScriptObject(Object& object) = 0;
+    // The instance's method of that name taking that many arguments, or
+    // none.
+    virtual ScriptingMethodPtr FindMethod(const ScriptingObjectPtr& instance, const char* name, int argumentCount) = 0;
+    // Calls the method on the instance with one argument; false when it
+    // raised (the exception is logged with the call's instance id).
+    virtual bool InvokeWithArray(const AudioScriptFilterCall& call, const ScriptingArrayPtr& array) = 0;
+    virtual bool InvokeWithInt(const AudioScriptFilterCall& call, int32_t value) = 0;
 
 protected:
     ~IAudioScriptFilterBridge() = default;
+};
+
+// A kit thread attached to the script domain for one callback: the main
+// thread needs nothing; another takes a slot, given back at the end.
+class AudioScriptThreadScope
+{
+public:
+    AudioScriptThreadScope(IAudioScriptFilterBridge& bridge, ScriptingDomainPtr domain);
+    ~AudioScriptThreadScope();
+    AudioScriptThreadScope(const AudioScriptThreadScope&) = delete;
+    AudioScriptThreadScope& operator=(const AudioScriptThreadScope&) = delete;
+    bool IsAttached() const { return m_Attached; }
+
+private:
+    IAudioScriptFilterBridge& m_Bridge;
+    bool m_Attached = false;
+    bool m_TookSlot = false;
 };
 
 void SetIAudioScriptFilterBridge(IAudioScriptFilterBridge* bridge);

@@ -1224,6 +1224,35 @@ public:
         return behaviour.GetAudioCustomFilter();
     }
     bool IsEnabled(const MonoBehaviour& behaviour) override { return behaviour.GetEnabled(); }
+    ScriptingObjectPtr GetScriptObject(Object& object) override { return Scripting::ScriptingWrapperFor(&object); }
+    ScriptingMethodPtr FindMethod(const ScriptingObjectPtr& instance, const char* name, int argumentCount) override
+    {
+        if (!instance)
+            return ScriptingMethodPtr();
+        return scripting_class_get_method_from_name(scripting_object_get_class(instance), name, argumentCount);
+    }
+    bool InvokeWithArray(const AudioScriptFilterCall& call, const ScriptingArrayPtr& array) override
+    {
+        ScriptingInvocation invocation(call.method);
+        invocation.AddArray(array);
+        return Invoke(call, invocation);
+    }
+    bool InvokeWithInt(const AudioScriptFilterCall& call, int32_t value) override
+    {
+        ScriptingInvocation invocation(call.method);
+        invocation.AddInt(value);
+        return Invoke(call, invocation);
+    }
+
+private:
+    static bool Invoke(const AudioScriptFilterCall& call, ScriptingInvocation& invocation)
+    {
+        invocation.object = call.instance;
+        invocation.objectInstanceIDContextForException = call.ownerInstanceID;
+        ScriptingExceptionPtr exception;
+        invocation.Invoke(&exception);
+        return !exception;
+    }
 };
 
 MonoBehaviourAudioFilterBridge sMonoBehaviourAudioFilterBridge;

@@ -578,6 +578,10 @@ TEST_F(AudioSceneTest, AClipStreamedFromDiscReadsItsBytesFromTheResourceStream)
     loaded.AwakeFromLoad(kDidLoadFromDisk);
     EXPECT_NEAR(loaded.GetLengthSec(), 1.0f, 0.01f);
     EXPECT_EQ(loaded.GetFrequency(), 22050);
+    // Two plays at once: the second copy is made from the same file.
+    EXPECT_TRUE(loaded.CreateChannel(nullptr));
+    EXPECT_TRUE(loaded.CreateChannel(nullptr));
+    EXPECT_EQ(loaded.GetStreamInstanceCount(), 2u);
 
     // The same stored clip in a file without a resource stream reads its
     // (empty) byte array inline.
