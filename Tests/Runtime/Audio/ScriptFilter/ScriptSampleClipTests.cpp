@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Audio/AudioCustomFilter.h"
@@ -87,6 +88,14 @@ class RampReader : public vx::ScriptObject
             sample = 0.75f;
         vx::ArgumentException(vx::String("the reader tripped")).Throw();
     }
+    // Reads, then destroys the clip it reads for (once).
+    void ReadAndDestroyClip(vx::Ref<vx::Array<float>> data)
+    {
+        Read(data);
+        if (vx::Ref<VE::AudioClip> clip = std::exchange(doomed, nullptr))
+            VE::Object::DestroyImmediate(clip, true);
+    }
+    static inline vx::Ref<VE::AudioClip> doomed;
 };
 
 VX_REGISTER_CLASS(RampReader, "Tests", "ScriptAPITests.dll")
@@ -94,6 +103,7 @@ VX_REGISTER_CLASS(RampReader, "Tests", "ScriptAPITests.dll")
     VX_METHOD(Read);
     VX_METHOD(Seek);
     VX_METHOD(ReadAndThrow);
+    VX_METHOD(ReadAndDestroyClip);
 }
 }  // namespace sampleclip
 
@@ -408,6 +418,24 @@ TEST_F(ScriptSampleClipTest, AReadOnAnotherThreadAttachesAndDetachesIt)
     EXPECT_EQ(watching->detaches, threadReads);
 }
 
+// A reader that destroys its clip inside the kit's read: the read ends
+// quietly, the clip's sound with it, and the mix goes on.
+TEST_F(ScriptSampleClipTest, AReaderDestroyingItsClipInsideTheMix)
+{
+    ::AudioClip& clip = ScriptClip(true, 44100, "ReadAndDestroyClip");
+    const int id = clip.GetInstanceID();
+    RampReader::doomed = vx::RefCast<VE::AudioClip>(Scripting::ScriptingWrapperFor(&clip));
+    AudioKit::Channel channel = Play(clip);
+    Render(1024);
+    EXPECT_EQ(Object::IDToPointerNoThreadCheck(id), nullptr);
+    bool playing = true;
+    EXPECT_NE(channel.isPlaying(&playing), AudioKit::kOK);
+    const int reads = Seen().reads;
+    const std::vector<float> out = Render(1024);
+    EXPECT_EQ(Seen().reads, reads);
+    EXPECT_FLOAT_EQ(out[100], 0.f);
+}
+
 // Sizes the creation info cannot give, and a clip with no script side.
 TEST_F(ScriptSampleClipTest, ImpossibleSizesAndAMissingScriptSideAreRefused)
 {
@@ -418,13 +446,19 @@ TEST_F(ScriptSampleClipTest, ImpossibleSizesAndAMissingScriptSideAreRefused)
     EXPECT_FALSE(clip.SetUserSound(-2, 44100, 100));
     EXPECT_FALSE(clip.SetUserSound(8, 44100, 0x40000000u));
     EXPECT_FALSE(clip.IsUserSound());
+    EXPECT_EQ(clip.GetSound(), nullptr);
     EXPECT_EQ(log.Count("cannot hold"), 3);
+    // A rate the kit cannot play: no sound, and the clip says why.
+    EXPECT_FALSE(clip.SetUserSound(2, 0, 100));
+    EXPECT_EQ(clip.GetSound(), nullptr);
+    EXPECT_EQ(log.Count("could not be loaded"), 1);
 
     SetIAudioScriptFilterBridge(nullptr);
-    EXPECT_FALSE(clip.SetUserSound(2, 44100, 100));
+    ::AudioClip& other = *ProduceForAudioTest<::AudioClip>();
+    EXPECT_FALSE(other.SetUserSound(2, 44100, 100));
     EXPECT_EQ(log.Count("has no script reader"), 1);
-    EXPECT_FALSE(clip.IsUserSound());
-    EXPECT_EQ(clip.GetSound(), nullptr);
+    EXPECT_FALSE(other.IsUserSound());
+    EXPECT_EQ(other.GetSound(), nullptr);
     SetIAudioScriptFilterBridge(watching.get());
 }
 
