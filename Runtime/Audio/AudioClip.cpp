@@ -397,7 +397,9 @@ Channel AudioClip::CreateChannel(AudioSource*)
         // One hardware stream instance at a time.
         if (m_Sound != nullptr)
             m_Sound->release();
-        m_Sound = manager->CreateKitSound(reinterpret_cast<const char*>(m_AudioData.data()), GetExInfo(), mode, true);
+        const char* nameOrData = m_StreamingInfo.path.empty() ? reinterpret_cast<const char*>(m_AudioData.data())
+                                                               : m_StreamingInfo.path.c_str();
+        m_Sound = manager->CreateKitSound(nameOrData, GetExInfo(), mode, true);
         if (m_Sound != nullptr)
             channel = manager->GetFreeChannel(m_Sound, true);
     }

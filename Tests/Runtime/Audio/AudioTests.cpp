@@ -554,24 +554,27 @@ TEST_F(AudioSceneTest, AClipStreamedFromDiscReadsItsBytesFromTheResourceStream)
     // its empty byte array's count; the file puts size and offset there.
     AudioClip& stored = *NewObject<AudioClip>();
     stored.SetName("Gallop");
-    stored.SetAudioData(nullptr, 0, false, false, AudioClip::kStreamFromDisc, 20, 0);
-    std::vector<uint8_t> bytes = WriteObject(stored);
-    ASSERT_GE(bytes.size(), 4u);
-    bytes.resize(bytes.size() - 4);
-    for (uint32_t value : {uint32_t(wav.size()), 64u})
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
-
     ResourceImage resource(path, true);
     ResourceImageGroup group;
     group.resourceImages[kStreamingResourceImage] = &resource;
+    // The stored clip read back from a file whose resource stream holds it.
+    const auto readFromResource = [&](bool useHardware, AudioClip& loaded) {
+        stored.SetAudioData(nullptr, 0, false, useHardware, AudioClip::kStreamFromDisc, 20, 0);
+        std::vector<uint8_t> bytes = WriteObject(stored);
+        ASSERT_GE(bytes.size(), 4u);
+        bytes.resize(bytes.size() - 4);
+        for (uint32_t value : {uint32_t(wav.size()), 64u})
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+        const uint32_t consumed = ReadStream(bytes, [&](StreamedBinaryRead<false>& transfer) {
+            transfer.GetCachedReader().InitResourceImages(group);
+            loaded.VirtualRedirectTransfer(transfer);
+            EXPECT_EQ(transfer.GetCachedReader().GetActiveResourceImage(), nullptr);
+        });
+        EXPECT_EQ(consumed, bytes.size());
+    };
     AudioClip& loaded = *NewObject<AudioClip>();
-    const uint32_t consumed = ReadStream(bytes, [&](StreamedBinaryRead<false>& transfer) {
-        transfer.GetCachedReader().InitResourceImages(group);
-        loaded.VirtualRedirectTransfer(transfer);
-        EXPECT_EQ(transfer.GetCachedReader().GetActiveResourceImage(), nullptr);
-    });
-    EXPECT_EQ(consumed, bytes.size());
+    readFromResource(false, loaded);
     EXPECT_EQ(loaded.GetStreamingInfo().path, path);
     EXPECT_EQ(loaded.GetStreamingInfo().offset, 64u);
     EXPECT_EQ(loaded.GetStreamingInfo().size, wav.size());
@@ -582,6 +585,17 @@ TEST_F(AudioSceneTest, AClipStreamedFromDiscReadsItsBytesFromTheResourceStream)
     EXPECT_TRUE(loaded.CreateChannel(nullptr));
     EXPECT_TRUE(loaded.CreateChannel(nullptr));
     EXPECT_EQ(loaded.GetStreamInstanceCount(), 2u);
+
+    // Decoded by the device, each play makes the one instance from the file.
+    AudioClip& hardware = *NewObject<AudioClip>();
+    readFromResource(true, hardware);
+    hardware.AwakeFromLoad(kDidLoadFromDisk);
+    const AudioKit::Channel firstPlay = hardware.CreateChannel(nullptr);
+    EXPECT_TRUE(firstPlay);
+    EXPECT_TRUE(hardware.CreateChannel(nullptr));
+    bool paused = false;
+    EXPECT_NE(firstPlay.getPaused(&paused), AudioKit::kOK);
+    stored.SetAudioData(nullptr, 0, false, false, AudioClip::kStreamFromDisc, 20, 0);
 
     // The same stored clip in a file without a resource stream reads its
     // (empty) byte array inline.
