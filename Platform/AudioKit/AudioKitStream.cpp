@@ -455,7 +455,10 @@ void SoundStream::Append(const float* samples, uint64_t frames)
     m_Frames += frames;
 }
 
-Result SoundStream::Reposition(unsigned int) { return kErrInvalidParam; }
+Result SoundStream::Reposition(unsigned int)
+{
+    return kErrInvalidParam;
+}
 
 void SoundStream::Discard(uint64_t before)
 {

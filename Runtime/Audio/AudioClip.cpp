@@ -398,7 +398,7 @@ Channel AudioClip::CreateChannel(AudioSource*)
         if (m_Sound != nullptr)
             m_Sound->release();
         const char* nameOrData = m_StreamingInfo.path.empty() ? reinterpret_cast<const char*>(m_AudioData.data())
-                                                               : m_StreamingInfo.path.c_str();
+                                                              : m_StreamingInfo.path.c_str();
         m_Sound = manager->CreateKitSound(nameOrData, GetExInfo(), mode, true);
         if (m_Sound != nullptr)
             channel = manager->GetFreeChannel(m_Sound, true);

@@ -28,7 +28,10 @@ namespace
 namespace VE = VexelEngine;
 
 // The value of the n-th sample the reader makes.
-float RampValue(int n) { return static_cast<float>(n % 4096) / 4096.f; }
+float RampValue(int n)
+{
+    return static_cast<float>(n % 4096) / 4096.f;
+}
 
 // What the readers saw, readable from any thread.
 struct ReaderLog
@@ -284,8 +287,7 @@ TEST_F(ScriptSampleClipTest, TheKitsReadGetsTheSamplesTheScriptWrote)
 {
     ::AudioClip& clip = ScriptClip(true);
     std::vector<float> buffer(512, -1.f);
-    EXPECT_EQ(::AudioClip::ScriptPCMReadCallback(clip.GetSound(), buffer.data(), 512 * sizeof(float)),
-              AudioKit::kOK);
+    EXPECT_EQ(::AudioClip::ScriptPCMReadCallback(clip.GetSound(), buffer.data(), 512 * sizeof(float)), AudioKit::kOK);
     EXPECT_EQ(Seen().lastLength, 512);
     for (int i = 0; i < 512; ++i)
         ASSERT_EQ(buffer[i], RampValue(i)) << i;
@@ -345,8 +347,7 @@ TEST_F(ScriptSampleClipTest, ASeekPassesThePositionToTheScript)
     AudioKit::Channel channel = Play(clip);
     Render(1024);
     EXPECT_EQ(channel.setPosition(12345, AudioKit::kTimeUnitPCM), AudioKit::kOK);
-    EXPECT_EQ(::AudioClip::ScriptPCMSetPositionCallback(clip.GetSound(), 0, 77, AudioKit::kTimeUnitPCM),
-              AudioKit::kOK);
+    EXPECT_EQ(::AudioClip::ScriptPCMSetPositionCallback(clip.GetSound(), 0, 77, AudioKit::kTimeUnitPCM), AudioKit::kOK);
     {
         std::lock_guard<std::mutex> lock(Seen().mutex);
         EXPECT_EQ(Seen().positions, (std::vector<int>{12345, 77}));
