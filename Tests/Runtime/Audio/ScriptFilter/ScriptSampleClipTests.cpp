@@ -187,6 +187,36 @@ private:
     IAudioScriptFilterBridge& m_Bridge;
 };
 
+// Calls a clip's kit callback the way the kit does: from inside a kit
+// callback (the read of a stream of its own), holding the kit's lock.
+struct KitCall
+{
+    AudioKit::Sound* target = nullptr;
+    void* buffer = nullptr;
+    unsigned int bytes = 0;
+    bool seek = false;
+    bool done = true;
+    AudioKit::Result result = AudioKit::kErrNotReady;
+};
+KitCall& PendingKitCall()
+{
+    static KitCall call;
+    return call;
+}
+AudioKit::Result RelayRead(AudioKit::Sound*, void* data, unsigned int length)
+{
+    KitCall& call = PendingKitCall();
+    if (!call.done)
+    {
+        call.done = true;
+        call.result = call.seek ? ::AudioClip::ScriptPCMSetPositionCallback(call.target, 0, call.bytes,
+                                                                           AudioKit::kTimeUnitPCM)
+                                : ::AudioClip::ScriptPCMReadCallback(call.target, call.buffer, call.bytes);
+    }
+    std::memset(data, 0, length);
+    return AudioKit::kOK;
+}
+
 class ScriptSampleClipTest : public BehaviourApiTest::BehaviourFixture
 {
 protected:
@@ -233,6 +263,28 @@ protected:
         EXPECT_TRUE(channel);
         channel.setPaused(false);
         return channel;
+    }
+
+    // The clip's read of bytes into buffer (or its seek to bytes), made
+    // in the mix as the kit makes it; what the callback answered.
+    AudioKit::Result AsTheKit(::AudioClip& clip, void* buffer, unsigned int bytes, bool seek = false)
+    {
+        AudioKit::CreateSoundExInfo info;
+        info.numchannels = 1;
+        info.defaultfrequency = 44100;
+        info.format = AudioKit::kFormatPCMFloat;
+        info.pcmreadcallback = &RelayRead;
+        AudioKit::Sound* relay = nullptr;
+        EXPECT_EQ(manager->GetSystem()->createSound(
+                      nullptr, AudioKit::kOpenUser | AudioKit::kCreateStream | AudioKit::kMode2D, &info, &relay),
+                  AudioKit::kOK);
+        AudioKit::Channel channel;
+        EXPECT_EQ(manager->GetSystem()->playSound(-1, relay, false, &channel), AudioKit::kOK);
+        PendingKitCall() = KitCall{clip.GetSound(), buffer, bytes, seek, false};
+        Render(1024);
+        EXPECT_TRUE(PendingKitCall().done);
+        relay->release();
+        return PendingKitCall().result;
     }
 
     std::vector<float> Render(unsigned int frames)
@@ -287,7 +339,7 @@ TEST_F(ScriptSampleClipTest, TheKitsReadGetsTheSamplesTheScriptWrote)
 {
     ::AudioClip& clip = ScriptClip(true);
     std::vector<float> buffer(512, -1.f);
-    EXPECT_EQ(::AudioClip::ScriptPCMReadCallback(clip.GetSound(), buffer.data(), 512 * sizeof(float)), AudioKit::kOK);
+    EXPECT_EQ(AsTheKit(clip, buffer.data(), 512 * sizeof(float)), AudioKit::kOK);
     EXPECT_EQ(Seen().lastLength, 512);
     for (int i = 0; i < 512; ++i)
         ASSERT_EQ(buffer[i], RampValue(i)) << i;
@@ -313,7 +365,7 @@ TEST_F(ScriptSampleClipTest, AThrowingReaderLeavesTheBufferAndLogsOnce)
     std::vector<unsigned char> buffer(256 * sizeof(float), 0xAB);
     const std::vector<unsigned char> before = buffer;
     ScopedLogCapture log;
-    EXPECT_EQ(::AudioClip::ScriptPCMReadCallback(clip.GetSound(), buffer.data(), buffer.size()), AudioKit::kOK);
+    EXPECT_EQ(AsTheKit(clip, buffer.data(), buffer.size()), AudioKit::kOK);
     EXPECT_EQ(Seen().reads, 1);
     EXPECT_EQ(buffer, before);
     EXPECT_EQ(log.Count("the reader tripped"), 1);
@@ -327,7 +379,7 @@ TEST_F(ScriptSampleClipTest, AReadOfPartSamplesCopiesOnlyWholeOnes)
 {
     ::AudioClip& clip = ScriptClip(true);
     std::vector<unsigned char> buffer(4 * sizeof(float) + 3, 0xCD);
-    EXPECT_EQ(::AudioClip::ScriptPCMReadCallback(clip.GetSound(), buffer.data(), buffer.size()), AudioKit::kOK);
+    EXPECT_EQ(AsTheKit(clip, buffer.data(), buffer.size()), AudioKit::kOK);
     EXPECT_EQ(Seen().lastLength, 4);
     float third = 0;
     std::memcpy(&third, buffer.data() + 3 * sizeof(float), sizeof(float));
@@ -335,7 +387,7 @@ TEST_F(ScriptSampleClipTest, AReadOfPartSamplesCopiesOnlyWholeOnes)
     for (size_t i = 4 * sizeof(float); i < buffer.size(); ++i)
         EXPECT_EQ(buffer[i], 0xCD) << i;
     // Less than one sample reaches no script.
-    EXPECT_EQ(::AudioClip::ScriptPCMReadCallback(clip.GetSound(), buffer.data(), 3), AudioKit::kOK);
+    EXPECT_EQ(AsTheKit(clip, buffer.data(), 3), AudioKit::kOK);
     EXPECT_EQ(Seen().reads, 1);
 }
 
@@ -345,12 +397,11 @@ TEST_F(ScriptSampleClipTest, ASeekPassesThePositionToTheScript)
 {
     ::AudioClip& clip = ScriptClip(true);
     AudioKit::Channel channel = Play(clip);
-    Render(1024);
+    EXPECT_EQ(AsTheKit(clip, nullptr, 77, true), AudioKit::kOK);
     EXPECT_EQ(channel.setPosition(12345, AudioKit::kTimeUnitPCM), AudioKit::kOK);
-    EXPECT_EQ(::AudioClip::ScriptPCMSetPositionCallback(clip.GetSound(), 0, 77, AudioKit::kTimeUnitPCM), AudioKit::kOK);
     {
         std::lock_guard<std::mutex> lock(Seen().mutex);
-        EXPECT_EQ(Seen().positions, (std::vector<int>{12345, 77}));
+        EXPECT_EQ(Seen().positions, (std::vector<int>{77, 12345}));
     }
     const int next = Seen().nextSample;
     const std::vector<float> out = Render(1024);
