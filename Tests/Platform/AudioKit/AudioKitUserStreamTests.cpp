@@ -3,7 +3,8 @@
 // that have nothing yet (silence, then the same frames later, none lost),
 // a read that ends the voice, a read that releases its own sound, one
 // voice per stream, a stream that plays on past the longest whole sound,
-// and the settings a stream refuses.
+// and the settings a stream refuses; a seek told to the stream's source,
+// and a user sound read whole when it is made.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -213,7 +214,7 @@ TEST_F(UserStreamTest, StreamsThatCannotBeMadeAreRefused)
     };
     const Case cases[] = {
         {"no read", 1, 22050, kFormatPCM16, 200, false, true, kErrInvalidParam},
-        {"not a stream", 1, 22050, kFormatPCM16, 200, true, false, kErrInvalidParam},
+        {"read whole without a length", 1, 22050, kFormatPCM16, 200, true, false, kErrInvalidParam},
         {"a format of no PCM", 1, 22050, 99, 200, true, true, kErrFormat},
         {"no channels", 0, 22050, kFormatPCM16, 200, true, true, kErrInvalidParam},
         {"nine channels", 9, 22050, kFormatPCM16, 200, true, true, kErrInvalidParam},
@@ -240,6 +241,109 @@ TEST_F(UserStreamTest, StreamsThatCannotBeMadeAreRefused)
     source.channels = 2;
     Sound* sound = MakeStream(source, 22050, 65536);
     EXPECT_NE(nullptr, sound);
+}
+
+// The seeks a stream's source was told of.
+std::vector<unsigned int> gSeeks;
+Result Seek(Sound* sound, int, unsigned int position, uint32_t unit)
+{
+    EXPECT_EQ(unit, uint32_t(kTimeUnitPCM));
+    gSeeks.push_back(position);
+    void* user = nullptr;
+    sound->getUserData(&user);
+    static_cast<Source*>(user)->next = position;
+    return kOK;
+}
+
+// A stream with a set-position callback goes to any place a seek asks
+// (frames, or milliseconds at its rate); the voice plays on from there,
+// nothing read before heard. Without the callback a seek stays within
+// what the voice holds.
+TEST_F(UserStreamTest, ASeekIsToldToTheStreamsSource)
+{
+    gSeeks.clear();
+    Source source;
+    CreateSoundExInfo info;
+    info.numchannels = 1;
+    info.defaultfrequency = 22050;
+    info.format = kFormatPCM16;
+    info.decodebuffersize = 64 * 2;
+    info.pcmreadcallback = &Source::Read;
+    info.pcmsetposcallback = &Seek;
+    info.userdata = &source;
+    Sound* sound = nullptr;
+    ASSERT_EQ(kOK, system->createSound(nullptr, kOpenUser | kCreateStream | kMode2D, &info, &sound));
+    Channel channel;
+    ASSERT_EQ(kOK, system->playSound(-1, sound, false, &channel));
+    Render(100);
+    EXPECT_EQ(kOK, channel.setPosition(3000, kTimeUnitPCM));
+    std::vector<float> out = Render(4);
+    EXPECT_FLOAT_EQ(Value(3000), out[0]);
+    EXPECT_EQ(kOK, channel.setPosition(10, kTimeUnitMS));
+    EXPECT_EQ(gSeeks, (std::vector<unsigned int>{3000, 220}));
+    out = Render(4);
+    EXPECT_FLOAT_EQ(Value(220), out[0]);
+
+    Source plain;
+    Sound* other = MakeStream(plain, 44100, 64);
+    Channel second;
+    ASSERT_EQ(kOK, system->playSound(-1, other, false, &second));
+    Render(10);
+    EXPECT_EQ(kErrInvalidParam, second.setPosition(100000, kTimeUnitPCM));
+    EXPECT_EQ(2u, gSeeks.size());
+}
+
+// Without kCreateStream the PCM is read whole when the sound is made:
+// exactly its length, the last read no longer than what is left; a source
+// that runs out or has nothing yet leaves no sound.
+TEST_F(UserStreamTest, AUserSoundThatDoesNotStreamIsReadWholeWhenMade)
+{
+    struct Case
+    {
+        const char* what;
+        int64_t limit;
+        Result after;
+        Result result;
+    };
+    const Case cases[] = {
+        {"all there", -1, kOK, kOK},
+        {"ends early", 50, kErrFileEOF, kErrFileBad},
+        {"nothing yet", 0, kErrNotReady, kErrFileBad},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Source source;
+        source.channels = 2;
+        source.limit = c.limit;
+        source.after = c.after;
+        CreateSoundExInfo info;
+        info.numchannels = 2;
+        info.defaultfrequency = 22050;
+        info.format = kFormatPCM16;
+        info.length = 100 * 2 * 2;
+        info.decodebuffersize = 64 * 2 * 2;
+        info.pcmreadcallback = &Source::Read;
+        info.userdata = &source;
+        Sound* sound = reinterpret_cast<Sound*>(1);
+        EXPECT_EQ(c.result, system->createSound(nullptr, kOpenUser | kMode2D, &info, &sound));
+        if (c.result != kOK)
+        {
+            EXPECT_EQ(nullptr, sound);
+            continue;
+        }
+        ASSERT_NE(nullptr, sound);
+        EXPECT_EQ(2, source.reads);
+        EXPECT_EQ(36u * 2 * 2, source.lastBytes);
+        EXPECT_FALSE(sound->IsStream());
+        EXPECT_EQ(100u, sound->GetFrameCount());
+        EXPECT_FLOAT_EQ(Value(99), sound->GetSamples()[99 * 2]);
+        EXPECT_FLOAT_EQ(-Value(99), sound->GetSamples()[99 * 2 + 1]);
+        void* user = nullptr;
+        sound->getUserData(&user);
+        EXPECT_EQ(&source, user);
+        sound->release();
+    }
 }
 }  // namespace
 }  // namespace file_Platform_AudioKit_AudioKitUserStreamTests
