@@ -326,7 +326,8 @@ TEST_F(MetalDeviceTest, ADrawEndsUpAsTheExactEncoderTrace)
     NewTrace();
     device->SetTexture(kShaderFragment, 0, 0, 40, kTexDim2D, 0.0f);
     device->SetTexture(kShaderFragment, 0, 0, 40, kTexDim2D, 0.0f);  // bound already: nothing encoded
-    device->BeforeDrawCall(false);
+    // The draw writes its own per-draw constants (no BeforeDrawCall from
+    // here): once the pipeline is looked up, before it is set.
     vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
     const std::vector<std::string> expected = {
         "newSamplerState Sampler_flt1_wrap1",
@@ -334,9 +335,9 @@ TEST_F(MetalDeviceTest, ADrawEndsUpAsTheExactEncoderTrace)
         "setFragmentSamplerState Sampler_flt1_wrap1 0",
         "setVertexBuffer mesh 0 1",
         "newLibraryWithSource",
+        "newRenderPipelineState ",
         "setVertexBuffer ConstBuffer_1 0 0",
         "setFragmentBuffer ConstBuffer_1 1424 0",
-        "newRenderPipelineState ",
         "setRenderPipelineState unlabelled",
         "newDepthStencilState DepthState_#0",
         "setDepthStencilState DepthState_#0",
@@ -350,7 +351,6 @@ TEST_F(MetalDeviceTest, ADrawEndsUpAsTheExactEncoderTrace)
     // The same draw again: its fixed-function constants are laid out anew,
     // past the copy the first draw left for the next one; nothing else is
     // bound again.
-    device->BeforeDrawCall(false);
     vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
     const std::vector<std::string> again = {
         "setVertexBuffer ConstBuffer_1 3200 0",
@@ -1162,20 +1162,22 @@ TEST_F(MetalDeviceTest, AMaterialsProgramsGetTheirValuesBuiltInsAndTextures)
     const uint8_t zeros[16] = {};
     EXPECT_EQ(std::memcmp(block + 200, zeros, 16), 0);
 
-    device->BeforeDrawCall(false);
+    // The MVP is a per-draw value: the draw writes it into its block.
+    const uint8_t zeroMatrix[64] = {};
+    EXPECT_EQ(std::memcmp(block, zeroMatrix, 64), 0);
+    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
     Matrix4x4f mvp;
     std::memcpy(mvp.GetPtr(), device->GetDeviceProjectionMatrix(), 64);
     mvp *= world;
     EXPECT_EQ(std::memcmp(block, mvp.GetPtr(), 64), 0);
-    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
     const std::vector<std::string> expected = {
         "newSamplerState Sampler_flt1_wrap1",
         "setFragmentTexture checker 2",
         "setFragmentSamplerState Sampler_flt1_wrap1 3",
-        "setVertexBuffer ConstBuffer_1 0 0",
-        "setFragmentBuffer ConstBuffer_1 80 0",
         "setVertexBuffer unlabelled 0 1",
         "newRenderPipelineState material",
+        "setVertexBuffer ConstBuffer_1 0 0",
+        "setFragmentBuffer ConstBuffer_1 80 0",
         "setRenderPipelineState material",
         "newDepthStencilState DepthState_#0",
         "setDepthStencilState DepthState_#0",
@@ -1192,7 +1194,6 @@ TEST_F(MetalDeviceTest, AMaterialsProgramsGetTheirValuesBuiltInsAndTextures)
     fog.end = 100.0f;
     device->EnableFog(fog);
     const int record = device->GetFogBuffer().GetOffset();
-    device->BeforeDrawCall(false);
     vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
     const std::vector<std::string> fogged = NewTrace();
     EXPECT_EQ(std::count(fogged.begin(), fogged.end(),
@@ -1202,7 +1203,6 @@ TEST_F(MetalDeviceTest, AMaterialsProgramsGetTheirValuesBuiltInsAndTextures)
     EXPECT_EQ(device->GetRenderState().GetPipelineCount(), 2u);
     // Generated programs compute fog themselves: no record bound for them.
     device->SetShadersThreadable(&channels, std::array<GpuProgram*, kShaderTypeCount>{}.data(), params, buffers);
-    device->BeforeDrawCall(false);
     vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
     const std::vector<std::string> generated = NewTrace();
     ASSERT_FALSE(generated.empty());
