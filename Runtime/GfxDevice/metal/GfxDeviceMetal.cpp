@@ -933,7 +933,6 @@ void GfxDeviceMetal::DrawImmediate(int primitive, const ImmediateVertexMetal* ve
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     GetDynamicVBO();
-    m_DrawPrimitive = primitive;
     m_DynamicVBO->DrawImmediateChunk(primitive, m_ActiveTextureUnits, channels, count, vertices);
 }
 
@@ -1012,8 +1011,6 @@ bool GfxDeviceMetal::SetupFixedFunctionPrograms(const ChannelAssigns& channels)
         state.ffpFlags |= kFfpConstantColor;
     if (channels.GetSourceForTarget(kVertexCompNormal) == kShaderChannelNormal)
         state.ffpFlags |= ffp::metal::kFfpMetalNormals;
-    if (m_DrawPrimitive == kPrimitivePoints)
-        state.ffpFlags |= kFfpPoints;
     state.stageCount = static_cast<uint8_t>(m_ActiveTextureUnits);
     for (int i = 0; i < m_ActiveTextureUnits; ++i)
     {

@@ -366,7 +366,6 @@ private:
     float m_MatShininess = 0.0f;
     int m_NormalizationMode = -1;
     bool m_ColorFromVertex = false;
-    int m_DrawPrimitive = 0;
 
     // Generated programs by the fixed-function state they were made for.
     std::map<std::string, std::unique_ptr<GpuProgramMetal>> m_FfpPrograms;

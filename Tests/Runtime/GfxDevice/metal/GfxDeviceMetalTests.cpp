@@ -1832,6 +1832,35 @@ TEST_F(MetalGeneratedProgramsTest, AMaterialsDrawAndFixedFunctionDrawsTakeTurns)
     metal::PrepareEndFrame();
 }
 
+TEST_F(MetalGeneratedProgramsTest, AnImmediatePointDrawSharesTheProgramsOfTheSameState)
+{
+    // The generated programs do not depend on the primitive: a mesh, then
+    // immediate points, then the mesh again, all with the same state, draw
+    // with the programs the first draw made.
+    StartFrame(1);
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(kGfxClearAll, black, 1.0f, 0);
+    MetalVBO* vbo = MakeTriangleMesh(kMetalTriangle, 3, kMetalTriangleIndices, 3);
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    NewTrace();
+    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    GpuProgramMetal* generated = device->GetCurrentProgram(kShaderVertex);
+    ASSERT_NE(generated, nullptr);
+    device->ImmediateBegin(kPrimitivePoints);
+    device->ImmediateVertex(0, 0, 0);
+    device->ImmediateEnd();
+    EXPECT_EQ(device->GetCurrentProgram(kShaderVertex), generated);
+    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    EXPECT_EQ(device->GetCurrentProgram(kShaderVertex), generated);
+    const std::vector<std::string> trace = NewTrace();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "newLibraryWithSource"), 1);
+    EXPECT_EQ(trace.back(), "drawIndexedPrimitives 3 3 0 unlabelled 0");
+    device->DeleteVBO(vbo);
+    device->PresentFrame();
+    metal::PrepareEndFrame();
+}
+
 TEST_F(MetalDeviceTest, CombinersKeepTheDimensionEachUnitWasMadeFor)
 {
     const Facetry::FastPropertyName cubeName("_MetalCombinerCube");
