@@ -1861,6 +1861,47 @@ TEST_F(MetalGeneratedProgramsTest, AnImmediatePointDrawSharesTheProgramsOfTheSam
     metal::PrepareEndFrame();
 }
 
+TEST_F(MetalGeneratedProgramsTest, AGeneratedSourceThatDoesNotCompileSkipsItsDrawsWithoutRetrying)
+{
+    // Only the lit programs fail: the unlit state still draws.
+    s_MetalShellDevice->FailCompilesContaining("computeLighting", "Compilation failed", "lighting");
+    StartFrame(1);
+    const float black[4] = {0, 0, 0, 1};
+    device->Clear(kGfxClearAll, black, 1.0f, 0);
+    MetalVBO* vbo = MakeTriangleMesh(kMetalTriangle, 3, kMetalTriangleIndices, 3);
+    ChannelAssigns channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    device->SetFFLighting(true, false, kColorMatDisabled);
+    NewTrace();
+    {
+        ScopedLogCapture log;
+        vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+        EXPECT_EQ(log.Count("Compilation failed\nlighting\n\n"), 1);
+        vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+        EXPECT_EQ(log.Count("Compilation failed\nlighting\n\n"), 1);
+    }
+    std::vector<std::string> trace = NewTrace();
+    // Compiled once, nothing bound or drawn.
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "newLibraryWithSource"), 1);
+    for (const std::string& line : trace)
+    {
+        EXPECT_EQ(line.find("ConstBuffer_"), std::string::npos) << line;
+        EXPECT_EQ(line.find("draw"), std::string::npos) << line;
+    }
+    EXPECT_EQ(device->GetCurrentProgram(kShaderVertex), nullptr);
+    EXPECT_EQ(device->GetFrameStats().GetDrawStats().calls, 0);
+
+    device->SetFFLighting(false, false, kColorMatDisabled);
+    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    trace = NewTrace();
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), "drawIndexedPrimitives 3 3 0 unlabelled 0");
+    EXPECT_NE(device->GetCurrentProgram(kShaderVertex), nullptr);
+    device->DeleteVBO(vbo);
+    device->PresentFrame();
+    metal::PrepareEndFrame();
+}
+
 TEST_F(MetalDeviceTest, CombinersKeepTheDimensionEachUnitWasMadeFor)
 {
     const Facetry::FastPropertyName cubeName("_MetalCombinerCube");
