@@ -1060,7 +1060,8 @@ int GfxDeviceMetal::SetupMetalPipeline(const MetalVertexDecl* decl, const Channe
     mtlshim::RenderCommandEncoder* encoder = PrepareEncoder();
     if (encoder == nullptr)
         return 0;
-    const bool material = m_MaterialPrograms[kShaderVertex] != nullptr && m_MaterialPrograms[kShaderFragment] != nullptr;
+    const bool material =
+        m_MaterialPrograms[kShaderVertex] != nullptr && m_MaterialPrograms[kShaderFragment] != nullptr;
     // Generated programs compute fog themselves; a material's takes the
     // fogged variant and the fog record.
     const int fogMode = material && m_FogParams.mode > 0 ? m_FogParams.mode : 0;

@@ -282,7 +282,10 @@ public:
                                           const BuiltinShaderParamValues* builtins, const unsigned char* buffer);
     // The programs and parameters the next draw uses: the material's, or
     // the generated ones and their tables after a fixed-function set-up.
-    GpuProgramMetal* GetCurrentProgram(int stage) const { return stage >= 0 && stage < kStageCount ? m_Programs[stage] : nullptr; }
+    GpuProgramMetal* GetCurrentProgram(int stage) const
+    {
+        return stage >= 0 && stage < kStageCount ? m_Programs[stage] : nullptr;
+    }
     const GpuProgramParameters* GetCurrentParams(int stage) const
     {
         return stage >= 0 && stage < kStageCount ? m_Params[stage] : nullptr;

@@ -21,10 +21,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/MetalTextureEntry.h"
-#include "Runtime/GfxDevice/metal/FfpShaderGeneratorMetal.h"
-#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/DisplaySurfaceMetal.h"
+#include "Runtime/GfxDevice/metal/FfpShaderGeneratorMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/GfxDevice/metal/VBOMetal.h"
 #include "Runtime/Graphics/Image.h"
@@ -1561,14 +1561,14 @@ protected:
     }
     void SetMaterialPrograms(bool on)
     {
-        GpuProgram* programs[kShaderTypeCount] = {nullptr, materialVertex.get(), materialFragment.get(),
-                                                  nullptr, nullptr, nullptr};
+        GpuProgram* programs[kShaderTypeCount] = {
+            nullptr, materialVertex.get(), materialFragment.get(), nullptr, nullptr, nullptr};
         GpuProgram* none[kShaderTypeCount] = {};
         const GpuProgramParameters* params[kShaderTypeCount] = {nullptr, &materialParams, &materialParams,
-                                                                nullptr, nullptr, nullptr};
+                                                                nullptr, nullptr,         nullptr};
         std::vector<uint8_t> values(64);
         const uint8_t* const buffers[kShaderTypeCount] = {nullptr, values.data(), values.data(),
-                                                          nullptr, nullptr, nullptr};
+                                                          nullptr, nullptr,       nullptr};
         device->SetShadersThreadable(nullptr, on ? programs : none, params, buffers);
     }
 
@@ -1717,7 +1717,9 @@ TEST_F(MetalGeneratedProgramsTest, EachRowOfTheBoundBlockHoldsItsValue)
         const char* name;
         std::vector<float> expected;
     };
-    auto floats = [](const Matrix4x4f& m) { return std::vector<float>(m.GetPtr(), m.GetPtr() + 16); };
+    auto floats = [](const Matrix4x4f& m) {
+        return std::vector<float>(m.GetPtr(), m.GetPtr() + 16);
+    };
     const Row rows[] = {
         {true, "mvp", floats(mvp)},
         {true, "mv", floats(modelView)},

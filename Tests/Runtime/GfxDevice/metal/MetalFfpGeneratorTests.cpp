@@ -270,9 +270,8 @@ TEST(MetalFfpGenerator, TheParameterTablesPlaceEveryRowAtItsOffsetInOneNamedBuff
             else
             {
                 int cbIndex = -1;
-                const GpuProgramParameters::ValueParameter* param =
-                    table.params->FindParam(Facetry::FastPropertyName(GetBuiltinVectorParamName(rows[i].builtin)),
-                                            &cbIndex);
+                const GpuProgramParameters::ValueParameter* param = table.params->FindParam(
+                    Facetry::FastPropertyName(GetBuiltinVectorParamName(rows[i].builtin)), &cbIndex);
                 ASSERT_NE(param, nullptr) << rows[i].name;
                 EXPECT_EQ(param->m_Index, offset) << rows[i].name;
                 EXPECT_EQ(cbIndex, 0) << rows[i].name;
