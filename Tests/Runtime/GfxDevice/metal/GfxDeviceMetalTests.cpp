@@ -1547,6 +1547,22 @@ protected:
         }
         return -1;
     }
+    // A frame with the back buffer cleared and a triangle mesh of positions
+    // to draw with `channels`.
+    MetalVBO* StartFrameWithMesh(int frame)
+    {
+        StartFrame(frame);
+        const float black[4] = {0, 0, 0, 1};
+        device->Clear(kGfxClearAll, black, 1.0f, 0);
+        channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        return MakeTriangleMesh(kMetalTriangle, 3, kMetalTriangleIndices, 3);
+    }
+    void EndFrameWithMesh(MetalVBO* vbo)
+    {
+        device->DeleteVBO(vbo);
+        device->PresentFrame();
+        metal::PrepareEndFrame();
+    }
     void MakeMaterialPrograms()
     {
         const char* const source = "vertex xlatMtlShaderOutput xlatMtlMain () { }\n";
@@ -1572,6 +1588,7 @@ protected:
         device->SetShadersThreadable(nullptr, on ? programs : none, params, buffers);
     }
 
+    ChannelAssigns channels;
     std::unique_ptr<GpuProgramMetal> materialVertex;
     std::unique_ptr<GpuProgramMetal> materialFragment;
     GpuProgramParameters materialParams;
@@ -1580,12 +1597,7 @@ protected:
 
 TEST_F(MetalGeneratedProgramsTest, TheTablesAreMadeOnceForEveryDrawAndEveryDeviceOfTheProcess)
 {
-    StartFrame(1);
-    const float black[4] = {0, 0, 0, 1};
-    device->Clear(kGfxClearAll, black, 1.0f, 0);
-    MetalVBO* vbo = MakeTriangleMesh(kMetalTriangle, 3, kMetalTriangleIndices, 3);
-    ChannelAssigns channels;
-    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    MetalVBO* vbo = StartFrameWithMesh(1);
     vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
     const GpuProgramParameters* vertexTable = device->GetCurrentParams(kShaderVertex);
     const GpuProgramParameters* fragmentTable = device->GetCurrentParams(kShaderFragment);
@@ -1616,9 +1628,7 @@ TEST_F(MetalGeneratedProgramsTest, TheTablesAreMadeOnceForEveryDrawAndEveryDevic
     const std::vector<std::string> trace = NewTrace();
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "newLibraryWithSource"), 1);
     expectTables("second draw");
-    device->DeleteVBO(vbo);
-    device->PresentFrame();
-    metal::PrepareEndFrame();
+    EndFrameWithMesh(vbo);
 
     // A device made again in the same process takes the same pair.
     SetGfxDevice(nullptr);
@@ -1626,14 +1636,10 @@ TEST_F(MetalGeneratedProgramsTest, TheTablesAreMadeOnceForEveryDrawAndEveryDevic
     device.reset(static_cast<GfxDeviceMetal*>(CreateMetalGfxDevice()));
     ASSERT_NE(device, nullptr);
     SetGfxDevice(device.get());
-    StartFrame(2);
-    device->Clear(kGfxClearAll, black, 1.0f, 0);
-    vbo = MakeTriangleMesh(kMetalTriangle, 3, kMetalTriangleIndices, 3);
+    vbo = StartFrameWithMesh(2);
     vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
     expectTables("new device");
-    device->DeleteVBO(vbo);
-    device->PresentFrame();
-    metal::PrepareEndFrame();
+    EndFrameWithMesh(vbo);
 }
 
 TEST_F(MetalGeneratedProgramsTest, EachRowOfTheBoundBlockHoldsItsValue)
@@ -1642,9 +1648,7 @@ TEST_F(MetalGeneratedProgramsTest, EachRowOfTheBoundBlockHoldsItsValue)
     const Matrix4x4f view = Columns({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
     const Matrix4x4f world = Columns({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1});
     const Matrix4x4f shift = Columns({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.25f, 0.5f, 0, 1});
-    StartFrame(1);
-    const float black[4] = {0, 0, 0, 1};
-    device->Clear(kGfxClearAll, black, 1.0f, 0);
+    MetalVBO* vbo = StartFrameWithMesh(1);
     device->SetProjectionMatrix(Matrix4x4f::identity);
     device->SetViewMatrix(view.GetPtr());
     device->SetWorldMatrix(world.GetPtr());
@@ -1659,15 +1663,8 @@ TEST_F(MetalGeneratedProgramsTest, EachRowOfTheBoundBlockHoldsItsValue)
     const float matEmissive[4] = {0.1f, 0.0f, 0.0f, 0.5f};
     device->SetMaterial(matAmbient, matDiffuse, matSpecular, matEmissive, 0.5f);
     device->DisableLights(0);
-    GfxFogParams fog = {};
-    fog.mode = kFogLinear;
-    fog.color[0] = 0.5f;
-    fog.color[1] = 0.25f;
-    fog.color[2] = 0.125f;
-    fog.color[3] = 1.0f;
-    fog.start = 0.0f;
-    fog.end = 100.0f;
-    fog.density = 0.5f;
+    // Linear from 0 to 100, density 0.5.
+    const GfxFogParams fog = {kFogLinear, {0.5f, 0.25f, 0.125f, 1.0f}, 0.0f, 100.0f, 0.5f};
     device->EnableFog(fog);
     GfxBlendState blend{};
     blend.srcBlend = blend.srcBlendAlpha = kBlendOne;
@@ -1689,9 +1686,6 @@ TEST_F(MetalGeneratedProgramsTest, EachRowOfTheBoundBlockHoldsItsValue)
     const Vector4f unitColors[2] = {Vector4f(0.9f, 0.8f, 0.7f, 0.6f), Vector4f(0.125f, 0.25f, 0.5f, 1.0f)};
     device->SetTextureCombinersThreadable(combiners, units, unitColors);
 
-    MetalVBO* vbo = MakeTriangleMesh(kMetalTriangle, 3, kMetalTriangleIndices, 3);
-    ChannelAssigns channels;
-    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     NewTrace();
     vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
     const std::vector<std::string> trace = NewTrace();
@@ -1760,18 +1754,14 @@ TEST_F(MetalGeneratedProgramsTest, EachRowOfTheBoundBlockHoldsItsValue)
         for (size_t i = 0; i < actual.size(); ++i)
             EXPECT_FLOAT_EQ(actual[i], row.expected[i]) << row.name << " element " << i;
     }
-    device->DeleteVBO(vbo);
     device->DeleteTextureCombiners(combiners);
-    device->PresentFrame();
-    metal::PrepareEndFrame();
+    EndFrameWithMesh(vbo);
 }
 
 TEST_F(MetalGeneratedProgramsTest, AMaterialsDrawAndFixedFunctionDrawsTakeTurns)
 {
     MakeMaterialPrograms();
-    StartFrame(1);
-    const float black[4] = {0, 0, 0, 1};
-    device->Clear(kGfxClearAll, black, 1.0f, 0);
+    MetalVBO* vbo = StartFrameWithMesh(1);
     device->SetProjectionMatrix(Matrix4x4f::identity);
     device->SetViewMatrix(Matrix4x4f::identity.GetPtr());
     const Matrix4x4f world = Columns({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1});
@@ -1779,9 +1769,6 @@ TEST_F(MetalGeneratedProgramsTest, AMaterialsDrawAndFixedFunctionDrawsTakeTurns)
     Matrix4x4f mvp;
     std::memcpy(mvp.GetPtr(), device->GetDeviceProjectionMatrix(), 64);
     mvp *= world;
-    MetalVBO* vbo = MakeTriangleMesh(kMetalTriangle, 3, kMetalTriangleIndices, 3);
-    ChannelAssigns channels;
-    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
 
     // The material's draw: its programs and parameters, nothing generated.
     auto materialDraw = [&](const char* when) {
@@ -1829,9 +1816,7 @@ TEST_F(MetalGeneratedProgramsTest, AMaterialsDrawAndFixedFunctionDrawsTakeTurns)
     // And the material's pass again.
     materialDraw("material draw after the fixed-function ones");
     EXPECT_EQ(device->GetRenderState().GetPipelineCount(), 3u);
-    device->DeleteVBO(vbo);
-    device->PresentFrame();
-    metal::PrepareEndFrame();
+    EndFrameWithMesh(vbo);
 }
 
 TEST_F(MetalGeneratedProgramsTest, AnImmediatePointDrawSharesTheProgramsOfTheSameState)
@@ -1839,12 +1824,7 @@ TEST_F(MetalGeneratedProgramsTest, AnImmediatePointDrawSharesTheProgramsOfTheSam
     // The generated programs do not depend on the primitive: a mesh, then
     // immediate points, then the mesh again, all with the same state, draw
     // with the programs the first draw made.
-    StartFrame(1);
-    const float black[4] = {0, 0, 0, 1};
-    device->Clear(kGfxClearAll, black, 1.0f, 0);
-    MetalVBO* vbo = MakeTriangleMesh(kMetalTriangle, 3, kMetalTriangleIndices, 3);
-    ChannelAssigns channels;
-    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    MetalVBO* vbo = StartFrameWithMesh(1);
     NewTrace();
     vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
     GpuProgramMetal* generated = device->GetCurrentProgram(kShaderVertex);
@@ -1858,21 +1838,14 @@ TEST_F(MetalGeneratedProgramsTest, AnImmediatePointDrawSharesTheProgramsOfTheSam
     const std::vector<std::string> trace = NewTrace();
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "newLibraryWithSource"), 1);
     EXPECT_EQ(trace.back(), "drawIndexedPrimitives 3 3 0 unlabelled 0");
-    device->DeleteVBO(vbo);
-    device->PresentFrame();
-    metal::PrepareEndFrame();
+    EndFrameWithMesh(vbo);
 }
 
 TEST_F(MetalGeneratedProgramsTest, AGeneratedSourceThatDoesNotCompileSkipsItsDrawsWithoutRetrying)
 {
     // Only the lit programs fail: the unlit state still draws.
     s_MetalShellDevice->FailCompilesContaining("computeLighting", "Compilation failed", "lighting");
-    StartFrame(1);
-    const float black[4] = {0, 0, 0, 1};
-    device->Clear(kGfxClearAll, black, 1.0f, 0);
-    MetalVBO* vbo = MakeTriangleMesh(kMetalTriangle, 3, kMetalTriangleIndices, 3);
-    ChannelAssigns channels;
-    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    MetalVBO* vbo = StartFrameWithMesh(1);
     device->SetFFLighting(true, false, kColorMatDisabled);
     NewTrace();
     {
@@ -1899,9 +1872,7 @@ TEST_F(MetalGeneratedProgramsTest, AGeneratedSourceThatDoesNotCompileSkipsItsDra
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.back(), "drawIndexedPrimitives 3 3 0 unlabelled 0");
     EXPECT_NE(device->GetCurrentProgram(kShaderVertex), nullptr);
-    device->DeleteVBO(vbo);
-    device->PresentFrame();
-    metal::PrepareEndFrame();
+    EndFrameWithMesh(vbo);
 }
 
 TEST_F(MetalDeviceTest, CombinersKeepTheDimensionEachUnitWasMadeFor)
