@@ -66,6 +66,9 @@ void GfxDeviceWorker::Run()
 {
     m_Device->AcquireThreadOwnership();
     SetRealGfxDeviceThreadOwnership();
+    // The device learns that it now draws on this thread, before the first
+    // command reaches it.
+    m_Device->OnDeviceCreated(true);
     while (RunCommand(m_Queue))
         m_Queue.ReadReleaseData();
     m_Queue.ReadReleaseData();

@@ -255,7 +255,8 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunTextureCommand(uint32_t command, Thr
             std::memcpy(static_cast<void*>(stages.data()), data, sizeof(TexEnvData) * count);
         if (const void* data = ReadBlock(stream, 16 * count))
             std::memcpy(static_cast<void*>(colors.data()), data, 16 * count);
-        if (record != nullptr)
+        // Combiners the real device never made: the stages are consumed only.
+        if (record != nullptr && record->internalHandle.IsValid())
             device.SetTextureCombinersThreadable(record->internalHandle, stages.data(), colors.data());
         break;
     }
@@ -504,7 +505,13 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunSurfaceCommand(uint32_t command, Thr
         const int32_t mip = Read<int32_t>(stream);
         const int32_t face = Read<int32_t>(stream);
         const uint32_t flags = command == kGfxCmd_SetRenderTargetsWithFlags ? Read<uint32_t>(stream) : 0u;
-        device.SetRenderTargets(count, colors, depth, mip, static_cast<CubemapFace>(face), flags);
+        // A target with no real surface behind it (a null record, or one
+        // whose surface was never made) is the back buffer.
+        for (int32_t i = 0; i < count; ++i)
+            if (!colors[i].IsValid())
+                colors[i] = device.GetBackBufferColorSurface();
+        device.SetRenderTargets(count, colors, depth.IsValid() ? depth : device.GetBackBufferDepthSurface(), mip,
+                                static_cast<CubemapFace>(face), flags);
         break;
     }
     case kGfxCmd_ResolveColorSurface:

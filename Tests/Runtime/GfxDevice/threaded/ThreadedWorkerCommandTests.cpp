@@ -1,0 +1,206 @@
+// The worker's side of single commands: what the render thread reads from
+// the stream, what it asks the real device, and what it leaves for the
+// commands after it. Each test writes through a threaded client over a
+// recording device, or writes the command's items itself where the client
+// would never send them so.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <pthread.h>
+#include <vector>
+
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceCommands.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Tests/Runtime/Shaders/RecordingGfxDevice.h"
+
+namespace
+{
+// The recording device with a back buffer, surfaces it may refuse to make,
+// combiner sets it keeps, and the announcements it was given with the
+// thread that gave each.
+class WorkerRecordingDevice : public RecordingGfxDevice
+{
+public:
+    WorkerRecordingDevice()
+    {
+        SetBackBufferColorSurface(&backColor);
+        SetBackBufferDepthSurface(&backDepth);
+    }
+    void OnDeviceCreated(bool onRenderThread) override
+    {
+        announcements.push_back({onRenderThread, pthread_self()});
+    }
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int width, int height, int, int, TextureDimension,
+                                                 RenderTextureFormat, uint32_t) override
+    {
+        return Make(width, height);
+    }
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int width, int height, int, TextureDimension,
+                                                 DepthBufferFormat, uint32_t) override
+    {
+        return Make(width, height);
+    }
+    void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mip,
+                          CubemapFace) override
+    {
+        boundCount = count;
+        boundColor = count > 0 ? colors[0] : RenderSurfaceHandle();
+        boundDepth = depth;
+        boundMip = mip;
+    }
+    void SetTextureCombinersThreadable(TextureCombinersHandle combiners, const TexEnvData*,
+                                       const Vector4f* colors) override
+    {
+        combinerCalls.push_back({combiners.object, colors != nullptr ? colors[0].x : -1.0f});
+    }
+    RenderSurfaceHandle Make(int width, int height)
+    {
+        if (refuseSurfaces)
+            return RenderSurfaceHandle();
+        surfaces.push_back(std::make_unique<RenderSurfaceBase>());
+        surfaces.back()->width = width;
+        surfaces.back()->height = height;
+        return RenderSurfaceHandle(surfaces.back().get());
+    }
+
+    struct Announcement
+    {
+        bool onRenderThread;
+        pthread_t thread;
+    };
+    struct CombinerCall
+    {
+        void* handle;
+        float firstColor;
+    };
+    std::vector<Announcement> announcements;
+    std::vector<CombinerCall> combinerCalls;
+    RenderSurfaceBase backColor, backDepth;
+    std::vector<std::unique_ptr<RenderSurfaceBase>> surfaces;
+    bool refuseSurfaces = false;
+    int boundCount = -1;
+    int boundMip = -1;
+    RenderSurfaceHandle boundColor, boundDepth;
+};
+
+// A client over the recording device, its worker on a thread of its own.
+struct WorkerClient
+{
+    WorkerClient() : client(true, 1u << 16)
+    {
+        EXPECT_EQ(client.StartWorker(&device, true), &device);
+        client.SetRealGfxDevice(&device);
+    }
+    ~WorkerClient() { client.FinishRendering(); }
+    WorkerRecordingDevice device;
+    GfxDeviceClient client;
+};
+} // namespace
+
+// The render thread takes the device and announces it there, once, before
+// it replays anything.
+TEST(ThreadedWorkerLoop, TheRenderThreadAnnouncesTheDeviceOnItself)
+{
+    WorkerClient t;
+    t.client.FinishRendering();
+    ASSERT_EQ(t.device.announcements.size(), 1u);
+    EXPECT_TRUE(t.device.announcements[0].onRenderThread);
+    EXPECT_FALSE(pthread_equal(t.device.announcements[0].thread, pthread_self()));
+}
+
+// A target with nothing real behind it, a null record or one whose real
+// surface was never made, binds the real back buffer.
+TEST(ThreadedWorkerTargets, TargetsWithoutARealSurfaceBindTheBackBuffer)
+{
+    WorkerClient t;
+    GfxDeviceClient& client = t.client;
+    const RenderSurfaceHandle backColor(&t.device.backColor), backDepth(&t.device.backDepth);
+    const RenderSurfaceHandle color = client.CreateRenderColorSurface(0, 8, 8, 1, 0, kTexDim2D, kRTFormatARGB32, 0);
+    const RenderSurfaceHandle depth = client.CreateRenderDepthSurface(0, 8, 8, 1, kTexDim2D, kDepthFormat24, 0);
+    client.FinishRendering();
+    t.device.refuseSurfaces = true;
+    const RenderSurfaceHandle lostColor =
+        client.CreateRenderColorSurface(0, 8, 8, 1, 0, kTexDim2D, kRTFormatARGB32, 0);
+    const RenderSurfaceHandle lostDepth = client.CreateRenderDepthSurface(0, 8, 8, 1, kTexDim2D, kDepthFormat24, 0);
+    client.FinishRendering();
+    ASSERT_EQ(t.device.surfaces.size(), 2u);
+    const RenderSurfaceHandle realColor(t.device.surfaces[0].get()), realDepth(t.device.surfaces[1].get());
+    const struct
+    {
+        const char* what;
+        RenderSurfaceHandle color, depth, expectedColor, expectedDepth;
+    } cases[] = {
+        {"null records", RenderSurfaceHandle(), RenderSurfaceHandle(), backColor, backDepth},
+        {"records without a real surface", lostColor, lostDepth, backColor, backDepth},
+        {"back-buffer records", client.GetBackBufferColorSurface(), client.GetBackBufferDepthSurface(), backColor,
+         backDepth},
+        {"created records", color, depth, realColor, realDepth},
+        {"created colour, null depth", color, RenderSurfaceHandle(), realColor, backDepth},
+    };
+    for (const auto& c : cases)
+    {
+        for (const uint32_t flags : {0u, 1u})
+        {
+            RenderSurfaceHandle colors[1] = {c.color};
+            t.device.boundCount = -1;
+            client.SetRenderTargets(1, colors, c.depth, 2, kCubeFaceUnknown, flags);
+            client.FinishRendering();
+            EXPECT_EQ(t.device.boundCount, 1) << c.what << " flags " << flags;
+            EXPECT_EQ(t.device.boundMip, 2) << c.what << " flags " << flags;
+            EXPECT_EQ(t.device.boundColor, c.expectedColor) << c.what << " flags " << flags;
+            EXPECT_EQ(t.device.boundDepth, c.expectedDepth) << c.what << " flags " << flags;
+        }
+    }
+}
+
+// A combiner record whose real combiners were never made: its stages and
+// colours are read and dropped, and the next command is read in step.
+TEST(ThreadedWorkerCombiners, ARecordWithoutRealCombinersConsumesItsStagesAndSetsNothing)
+{
+    WorkerClient t;
+    ThreadedStreamBuffer& queue = t.client.GetCommandQueue();
+    int realCombiners = 0;
+    const struct
+    {
+        const char* what;
+        void* handle;
+        int count;
+        bool set;
+    } cases[] = {
+        {"no real combiners, two stages", nullptr, 2, false},
+        {"no real combiners, no stages", nullptr, 0, false},
+        {"real combiners, three stages", &realCombiners, 3, true},
+    };
+    float shade = 0.0f;
+    for (const auto& c : cases)
+    {
+        t.device.combinerCalls.clear();
+        t.device.calls.clear();
+        ClientTextureCombiners record;
+        record.internalHandle = TextureCombinersHandle(c.handle);
+        record.count = c.count;
+        gfxstream::WriteCommand(queue, kGfxCmd_SetTextureCombiners);
+        gfxstream::WritePointer(queue, &record);
+        std::vector<uint8_t> stages(sizeof(TexEnvData) * c.count, 0xAB);
+        if (c.count > 0)
+            gfxstream::WriteBlock(queue, stages.data(), static_cast<uint32_t>(stages.size()));
+        std::vector<float> colors(4 * c.count, 0.5f);
+        if (c.count > 0)
+            gfxstream::WriteBlock(queue, colors.data(), static_cast<uint32_t>(colors.size() * 4));
+        // A colour of its own each time, so that the client sends it.
+        shade += 0.25f;
+        const float color[4] = {shade, 0.5f, 0.75f, 1.0f};
+        t.client.SetColor(color);
+        t.client.FinishRendering();
+        ASSERT_FALSE(t.client.GetWorker()->IsStopped()) << c.what;
+        ASSERT_EQ(t.device.combinerCalls.size(), c.set ? 1u : 0u) << c.what;
+        if (c.set)
+        {
+            EXPECT_EQ(t.device.combinerCalls[0].handle, c.handle) << c.what;
+            EXPECT_EQ(t.device.combinerCalls[0].firstColor, 0.5f) << c.what;
+        }
+        EXPECT_EQ(t.device.calls, std::vector<std::string>{"color"}) << c.what;
+    }
+}
