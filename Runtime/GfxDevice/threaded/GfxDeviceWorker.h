@@ -85,6 +85,10 @@ private:
     Replay RunComputeCommand(uint32_t command, ThreadedStreamBuffer& stream);
     Replay RunComputeResourceCommand(uint32_t command, ThreadedStreamBuffer& stream);
     Replay RunMarkerAndTargetCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    // Bulk data behind a command: a block larger than half the ring comes
+    // in pieces into the scratch buffer; a smaller one (and any block in a
+    // display list) is used where it lies, until the command's release.
+    uint8_t* ReadBufferData(ThreadedStreamBuffer& stream, uint32_t size);
     // The in-band answer: at most the capacity the client reserved behind
     // its word, then the count of bytes in the word.
     void WritebackData(ThreadedStreamBuffer& stream, const void* data, uint32_t size);

@@ -558,10 +558,9 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunTextureDataCommand(uint32_t command,
     {
         const GfxCmdUploadTexture2D b = ReadWorkerBlock<GfxCmdUploadTexture2D>(stream);
         const uint32_t size = SizeOrZero(b.dataSize);
-        m_Scratch.resize(std::max<uint32_t>(size, 1));
-        gfxstream::ReadBufferData(stream, m_Scratch.data(), size);
+        uint8_t* const bytes = ReadBufferData(stream, size);
         device.UploadTexture2D(static_cast<TextureID>(b.texture), static_cast<TextureDimension>(b.dimension),
-                               size > 0 ? m_Scratch.data() : nullptr, static_cast<int>(size), b.width, b.height,
+                               bytes, static_cast<int>(size), b.width, b.height,
                                static_cast<TextureFormat>(b.format), b.mipCount, b.uploadFlags, b.skipMipLevels,
                                static_cast<TextureUsageMode>(b.usageMode), static_cast<TextureColorSpace>(b.colorSpace));
         break;
@@ -570,9 +569,8 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunTextureDataCommand(uint32_t command,
     {
         const GfxCmdUploadTextureSubData2D b = ReadWorkerBlock<GfxCmdUploadTextureSubData2D>(stream);
         const uint32_t size = SizeOrZero(b.dataSize);
-        m_Scratch.resize(std::max<uint32_t>(size, 1));
-        gfxstream::ReadBufferData(stream, m_Scratch.data(), size);
-        device.UploadTextureSubData2D(static_cast<TextureID>(b.texture), size > 0 ? m_Scratch.data() : nullptr,
+        uint8_t* const bytes = ReadBufferData(stream, size);
+        device.UploadTextureSubData2D(static_cast<TextureID>(b.texture), bytes,
                                       static_cast<int>(size), b.mipLevel, b.x, b.y, b.width, b.height,
                                       static_cast<TextureFormat>(b.format),
                                       static_cast<TextureColorSpace>(b.colorSpace));
@@ -582,9 +580,8 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunTextureDataCommand(uint32_t command,
     {
         const GfxCmdUploadTextureCube b = ReadWorkerBlock<GfxCmdUploadTextureCube>(stream);
         const uint32_t size = SizeOrZero(b.dataSize);
-        m_Scratch.resize(std::max<uint32_t>(size, 1));
-        gfxstream::ReadBufferData(stream, m_Scratch.data(), size);
-        device.UploadTextureCube(static_cast<TextureID>(b.texture), size > 0 ? m_Scratch.data() : nullptr,
+        uint8_t* const bytes = ReadBufferData(stream, size);
+        device.UploadTextureCube(static_cast<TextureID>(b.texture), bytes,
                                  static_cast<int>(size), b.faceDataSize, b.size, static_cast<TextureFormat>(b.format),
                                  b.mipCount, b.uploadFlags, static_cast<TextureColorSpace>(b.colorSpace));
         break;
@@ -593,9 +590,8 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunTextureDataCommand(uint32_t command,
     {
         const GfxCmdUploadTexture3D b = ReadWorkerBlock<GfxCmdUploadTexture3D>(stream);
         const uint32_t size = SizeOrZero(b.dataSize);
-        m_Scratch.resize(std::max<uint32_t>(size, 1));
-        gfxstream::ReadBufferData(stream, m_Scratch.data(), size);
-        device.UploadTexture3D(static_cast<TextureID>(b.texture), size > 0 ? m_Scratch.data() : nullptr,
+        uint8_t* const bytes = ReadBufferData(stream, size);
+        device.UploadTexture3D(static_cast<TextureID>(b.texture), bytes,
                                static_cast<int>(size), b.width, b.height, b.depth, static_cast<TextureFormat>(b.format),
                                b.mipCount, b.uploadFlags);
         break;
@@ -619,11 +615,9 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunTextureDataCommand(uint32_t command,
     {
         const GfxCmdUploadSparseTextureTile b = ReadWorkerBlock<GfxCmdUploadSparseTextureTile>(stream);
         const uint32_t size = SizeOrZero(b.dataSize);
-        m_Scratch.resize(std::max<uint32_t>(size, 1));
-        if (size > 0)
-            gfxstream::ReadBufferData(stream, m_Scratch.data(), size);
+        uint8_t* const bytes = size > 0 ? ReadBufferData(stream, size) : nullptr;
         device.UploadSparseTextureTile(static_cast<TextureID>(b.texture), b.tileX, b.tileY, b.mipLevel,
-                                       size > 0 ? m_Scratch.data() : nullptr, static_cast<int>(size), b.rowPitch);
+                                       bytes, static_cast<int>(size), b.rowPitch);
         break;
     }
     default: return Replay::kNotInFamily;
@@ -818,10 +812,7 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunBufferCommand(uint32_t command, Thre
         auto* cell = ReadPointer<RealVBOCell>(stream);
         VertexBufferData data = Read<VertexBufferData>(stream);
         const uint32_t size = SizeOrZero(data.bufferSize);
-        m_Scratch.resize(std::max<uint32_t>(size, 1));
-        if (size > 0)
-            gfxstream::ReadBufferData(stream, m_Scratch.data(), size);
-        data.buffer = size > 0 ? m_Scratch.data() : nullptr;
+        data.buffer = size > 0 ? ReadBufferData(stream, size) : nullptr;
         data.bufferSize = static_cast<int>(size);
         if (cell != nullptr && cell->vbo != nullptr)
             cell->vbo->UpdateVertexData(data);
@@ -834,9 +825,7 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunBufferCommand(uint32_t command, Thre
         data.count = static_cast<int>(SizeOrZero(Read<int32_t>(stream)));
         data.hasTopologies = Read<uint32_t>(stream);
         const uint32_t size = static_cast<uint32_t>(data.count) * 2;
-        m_Scratch.resize(std::max<uint32_t>(size, 2));
-        gfxstream::ReadBufferData(stream, m_Scratch.data(), size);
-        data.indices = size > 0 ? m_Scratch.data() : nullptr;
+        data.indices = ReadBufferData(stream, size);
         if (cell != nullptr && cell->vbo != nullptr)
             cell->vbo->UpdateIndexData(data);
         break;
@@ -1338,6 +1327,27 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunComputeResourceCommand(uint32_t comm
     return Replay::kDone;
 }
 
+
+uint8_t* GfxDeviceWorker::ReadBufferData(ThreadedStreamBuffer& stream, uint32_t size)
+{
+    if (stream.GetMode() == ThreadedStreamBuffer::kModeThreaded && stream.GetBufferSize() / 2 < size)
+    {
+        m_Scratch.resize(size);
+        stream.ReadStreamingData(m_Scratch.data(), size, 4, gfxstream::kStreamChunk);
+        return m_Scratch.data();
+    }
+    // What the command read before its data is handed back now; the data
+    // itself stays the command's until its release.
+    stream.ReadReleaseData();
+    if (size == 0)
+        return nullptr;
+    if (const void* inPlace = ReadBlock(stream, size))
+        return static_cast<uint8_t*>(const_cast<void*>(inPlace));
+    // Past the end of a damaged stream the device still gets the size it
+    // was told, as zeros.
+    m_Scratch.assign(size, 0);
+    return m_Scratch.data();
+}
 
 void GfxDeviceWorker::WritebackData(ThreadedStreamBuffer& stream, const void* data, uint32_t size)
 {

@@ -5,6 +5,7 @@
 // would never send them so.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <pthread.h>
@@ -55,6 +56,16 @@ public:
     {
         combinerCalls.push_back({combiners.object, colors != nullptr ? colors[0].x : -1.0f});
     }
+    void UploadTexture2D(TextureID, TextureDimension, uint8_t* data, int dataSize, int, int, TextureFormat, int,
+                         uint32_t, int, TextureUsageMode, TextureColorSpace) override
+    {
+        uploads.push_back({data, std::vector<uint8_t>(data, data + dataSize)});
+    }
+    void UploadTextureSubData2D(TextureID, uint8_t* data, int dataSize, int, int, int, int, int, TextureFormat,
+                                TextureColorSpace) override
+    {
+        uploads.push_back({data, std::vector<uint8_t>(data, data + dataSize)});
+    }
     RenderSurfaceHandle Make(int width, int height)
     {
         if (refuseSurfaces)
@@ -75,6 +86,12 @@ public:
         void* handle;
         float firstColor;
     };
+    struct Upload
+    {
+        const uint8_t* where;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Upload> uploads;
     std::vector<Announcement> announcements;
     std::vector<CombinerCall> combinerCalls;
     RenderSurfaceBase backColor, backDepth;
@@ -202,5 +219,49 @@ TEST(ThreadedWorkerCombiners, ARecordWithoutRealCombinersConsumesItsStagesAndSet
             EXPECT_EQ(t.device.combinerCalls[0].firstColor, 0.5f) << c.what;
         }
         EXPECT_EQ(t.device.calls, std::vector<std::string>{"color"}) << c.what;
+    }
+}
+
+// Texture data up to half the ring is handed to the device where it lies in
+// the stream; larger data arrives in pieces, put together apart from it.
+TEST(ThreadedWorkerUploads, SmallDataIsUsedInPlaceAndLargeDataArrivesWhole)
+{
+    WorkerClient t;
+    GfxDeviceClient& client = t.client;
+    const ThreadedStreamBuffer& queue = client.GetCommandQueue();
+    const auto ringBegin = reinterpret_cast<uintptr_t>(queue.GetBuffer());
+    const uintptr_t ringEnd = ringBegin + queue.GetBufferSize();
+    const uint32_t half = queue.GetBufferSize() / 2;
+    const struct
+    {
+        const char* what;
+        bool subData;
+        uint32_t size;
+        bool inPlace;
+    } cases[] = {
+        {"whole texture, small", false, 256, true},
+        {"whole texture, half the ring", false, half, true},
+        {"whole texture, past half the ring", false, half + 4, false},
+        {"whole texture, larger than the ring", false, 3 * half, false},
+        {"sub-rectangle, small", true, 1024, true},
+        {"sub-rectangle, larger than the ring", true, 3 * half, false},
+    };
+    for (const auto& c : cases)
+    {
+        t.device.uploads.clear();
+        std::vector<uint8_t> bytes(c.size);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<uint8_t>(i * 7 + c.size);
+        if (c.subData)
+            client.UploadTextureSubData2D(1, bytes.data(), static_cast<int>(c.size), 0, 0, 0, 16, 16,
+                                          kTexFormatRGBA32, 0);
+        else
+            client.UploadTexture2D(1, kTexDim2D, bytes.data(), static_cast<int>(c.size), 16, 16, kTexFormatRGBA32, 1,
+                                   0, 0, 0, 0);
+        client.FinishRendering();
+        ASSERT_EQ(t.device.uploads.size(), 1u) << c.what;
+        EXPECT_EQ(t.device.uploads[0].bytes, bytes) << c.what;
+        const auto where = reinterpret_cast<uintptr_t>(t.device.uploads[0].where);
+        EXPECT_EQ(where >= ringBegin && where + c.size <= ringEnd, c.inPlace) << c.what;
     }
 }
