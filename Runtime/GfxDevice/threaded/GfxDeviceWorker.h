@@ -102,7 +102,7 @@ private:
     // The render thread's CPU skinning batch: the tasks the client sent,
     // each skinned by a job straight into its real buffer's mapped stream.
     void BeginSkinBatch(int count);
-    void AddSkinTask(const void* taskBytes, RealVBOCell* destination);
+    void AddSkinTask(const void* taskBytes, RealVBOCell* destination, ThreadedStreamBuffer& stream);
     void EndSkinBatch();
     void Drain();
     RenderSurfaceHandle RealSurface(const void* record) const;

@@ -410,7 +410,8 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunSkinningCommand(uint32_t command, Th
     case kGfxCmd_SkinMesh:
     {
         const void* task = ReadBlock(stream, sizeof(SkinMeshInfo));
-        AddSkinTask(task, ReadPointer<RealVBOCell>(stream));
+        RealVBOCell* destination = ReadPointer<RealVBOCell>(stream);
+        AddSkinTask(task, destination, stream);
         break;
     }
     case kGfxCmd_EndSkinning: EndSkinBatch(); break;
@@ -694,7 +695,11 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunFrameCommand(uint32_t command, Threa
         m_FrameStats = device.GetFrameStats();
         break;
     }
-    case kGfxCmd_InsertCPUFence: m_CurrentCPUFence.fetch_add(1, std::memory_order_release); break;
+    case kGfxCmd_InsertCPUFence:
+        // A client that sees the fence passed may count on the room before it.
+        stream.ReadReleaseData();
+        m_CurrentCPUFence.fetch_add(1, std::memory_order_release);
+        break;
     case kGfxCmd_AcquireThreadOwnership:
         // The client takes the device: give the context up and wait for it
         // to come back with the matching release.

@@ -11,6 +11,7 @@
 #include <pthread.h>
 #include <vector>
 
+#include "Runtime/Filters/Deformation/SkinMeshInfo.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -264,4 +265,107 @@ TEST(ThreadedWorkerUploads, SmallDataIsUsedInPlaceAndLargeDataArrivesWhole)
         const auto where = reinterpret_cast<uintptr_t>(t.device.uploads[0].where);
         EXPECT_EQ(where >= ringBegin && where + c.size <= ringEnd, c.inPlace) << c.what;
     }
+}
+
+namespace
+{
+// A worker without a thread over a ring in the test's own memory, so that
+// the reader's published position (the first state in the memory) shows
+// what a command handed back to the writer; the test replays each command
+// itself.
+struct WorkerOverMemory
+{
+    WorkerOverMemory() : worker(queue)
+    {
+        queue.CreateFromMemory(ThreadedStreamBuffer::kModeThreaded, sizeof(memory), memory);
+        EXPECT_EQ(worker.Startup(&device, false), &device);
+    }
+    ~WorkerOverMemory()
+    {
+        if (GetUncheckedRealGfxDevice() == &device)
+            SetRealGfxDevice(nullptr);
+    }
+    uint32_t ReleasedUpTo() const
+    {
+        return reinterpret_cast<const ThreadedStreamBuffer::BufferState*>(memory)->publishedPos.load();
+    }
+    alignas(8) uint8_t memory[2 * ThreadedStreamBuffer::kStateSize + 4096] = {};
+    RecordingGfxDevice device;
+    ThreadedStreamBuffer queue;
+    GfxDeviceWorker worker;
+};
+
+// A buffer that refuses to be mapped, noting how far the stream was handed
+// back when it was asked.
+class MapNotingVBO : public VBO
+{
+public:
+    explicit MapNotingVBO(const WorkerOverMemory& owner) : m_Owner(owner) {}
+    void UpdateVertexData(const VertexBufferData&) override {}
+    void UpdateIndexData(const IndexBufferData&) override {}
+    void DrawVBO(const ChannelAssigns&, uint32_t, uint32_t, GfxPrimitiveType, uint32_t, uint32_t) override {}
+    void DrawCustomIndexed(const ChannelAssigns&, void*, uint32_t, GfxPrimitiveType, uint32_t, uint32_t,
+                           uint32_t) override
+    {
+    }
+    bool MapVertexStream(VertexStreamData&, unsigned) override
+    {
+        releasedAtMap.push_back(m_Owner.ReleasedUpTo());
+        return false;
+    }
+    void UnmapVertexStream(unsigned) override {}
+    bool IsVertexBufferLost() const override { return false; }
+    int GetRuntimeMemorySize() const override { return 0; }
+    std::vector<uint32_t> releasedAtMap;
+
+private:
+    const WorkerOverMemory& m_Owner;
+};
+} // namespace
+
+// A CPU fence is passed only once the stream before it is handed back: a
+// client that sees the fence may count on that room.
+TEST(ThreadedWorkerFences, TheStreamIsHandedBackBeforeTheFenceCounts)
+{
+    WorkerOverMemory w;
+    for (uint32_t fence = 1; fence <= 2; ++fence)
+    {
+        gfxstream::WriteCommand(w.queue, kGfxCmd_InsertCPUFence);
+        w.queue.WriteSubmitData();
+        ASSERT_TRUE(w.worker.RunCommand(w.queue));
+        EXPECT_EQ(w.worker.GetCurrentCPUFence(), fence);
+        EXPECT_EQ(w.ReleasedUpTo(), 4 * fence);
+    }
+}
+
+// A mesh handed to the skinning batch gives its stream bytes back before its
+// buffer is mapped (a map may wait for the GPU); a buffer that cannot be
+// mapped leaves the mesh unskinned and the stream in step.
+TEST(ThreadedWorkerSkinning, EachMeshHandsTheStreamBackBeforeItsBufferIsMapped)
+{
+    WorkerOverMemory w;
+    MapNotingVBO vbo(w);
+    RealVBOCell cell;
+    cell.vbo = &vbo;
+    gfxstream::WriteCommand(w.queue, kGfxCmd_BeginSkinning);
+    gfxstream::Write<int32_t>(w.queue, 2);
+    std::vector<uint32_t> endOfMesh;
+    for (int mesh = 0; mesh < 2; ++mesh)
+    {
+        SkinMeshInfo task;
+        task.vertexCount = 4;
+        task.inStride = task.outStride = 12;
+        gfxstream::WriteCommand(w.queue, kGfxCmd_SkinMesh);
+        gfxstream::WriteBlock(w.queue, &task, sizeof(task));
+        gfxstream::WritePointer(w.queue, &cell);
+        // Where this command ends in the ring.
+        endOfMesh.push_back(static_cast<uint32_t>(static_cast<const uint8_t*>(w.queue.GetWriteDataPointer(0, 4)) -
+                                                  static_cast<const uint8_t*>(w.queue.GetBuffer())));
+    }
+    gfxstream::WriteCommand(w.queue, kGfxCmd_EndSkinning);
+    w.queue.WriteSubmitData();
+    for (int command = 0; command < 4; ++command)
+        ASSERT_TRUE(w.worker.RunCommand(w.queue)) << command;
+    EXPECT_EQ(vbo.releasedAtMap, endOfMesh);
+    EXPECT_FALSE(w.worker.IsStopped());
 }
