@@ -66,7 +66,11 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         switch ((this->*family)(command, stream))
         {
         case Replay::kNotInFamily: continue;
-        case Replay::kDone: m_LastCommand = command; return true;
+        case Replay::kDone:
+            // A call's last command is the end of the list it replayed.
+            if (command != kGfxCmd_CallDisplayList)
+                m_LastCommand = command;
+            return true;
         case Replay::kEnd: return false;
         }
     Stop(command);
@@ -980,6 +984,8 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunDisplayListCommand(uint32_t command,
             Stop(command);
             return Replay::kEnd;
         }
+        // The list's first command follows this one.
+        m_LastCommand = command;
         // A call from the main queue brought a reference of its own; one
         // inside a list is held by that list.
         const bool fromQueue = &stream == &m_Queue;

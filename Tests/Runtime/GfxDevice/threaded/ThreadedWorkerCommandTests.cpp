@@ -6,16 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <pthread.h>
 #include <vector>
 
 #include "Runtime/Filters/Deformation/SkinMeshInfo.h"
+#include "Runtime/GfxDevice/GfxDisplayList.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Tests/Runtime/Shaders/RecordingGfxDevice.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -368,4 +372,55 @@ TEST(ThreadedWorkerSkinning, EachMeshHandsTheStreamBackBeforeItsBufferIsMapped)
         ASSERT_TRUE(w.worker.RunCommand(w.queue)) << command;
     EXPECT_EQ(vbo.releasedAtMap, endOfMesh);
     EXPECT_FALSE(w.worker.IsStopped());
+}
+
+// The command last replayed, which an unknown command's message names, is
+// the end of the list a call replayed, not the call.
+TEST(ThreadedWorkerLoop, AfterADisplayListTheLastCommandIsItsEnd)
+{
+    ScopedLogCapture log;
+    WorkerClient t;
+    GfxDeviceClient& client = t.client;
+    ASSERT_TRUE(client.BeginRecording());
+    const float color[4] = {0.1f, 0.2f, 0.3f, 1.0f};
+    client.SetColor(color);
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(client.EndRecording(&list));
+    ASSERT_NE(list, nullptr);
+    list->Call();
+    ThreadedStreamBuffer& queue = client.GetCommandQueue();
+    gfxstream::Write<uint32_t>(queue, 4243);
+    queue.WriteSubmitData();
+    client.FinishRendering();
+    EXPECT_TRUE(client.GetWorker()->IsStopped());
+    EXPECT_EQ(log.Count("Gfx command not handled: 4243 (Last command: 10119)"), 1);
+    list->Release();
+}
+
+// Fences at or before the one passed, counted round the wrap of the 32-bit
+// counter, are waited for not at all.
+TEST(ThreadedWorkerFences, FencesAlreadyPassedAcrossTheWrapNeedNoWait)
+{
+    WorkerClient t;
+    GfxDeviceClient& client = t.client;
+    EXPECT_EQ(client.InsertCPUFence(), 1u);
+    EXPECT_EQ(client.InsertCPUFence(), 2u);
+    client.FinishRendering();
+    GfxDeviceWorker& worker = *client.GetWorker();
+    ASSERT_EQ(worker.GetCurrentCPUFence(), 2u);
+    for (const uint32_t fence : {2u, 1u, 0u, 0xFFFFFFFFu, 0x80000003u})
+    {
+        // A wait that does not return is ended by stopping the worker.
+        auto wait = std::async(std::launch::async, [&worker, fence] { worker.WaitOnCPUFence(fence); });
+        const bool atOnce = wait.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        EXPECT_TRUE(atOnce) << fence;
+        if (!atOnce)
+        {
+            ScopedLogCapture log;
+            gfxstream::Write<uint32_t>(client.GetCommandQueue(), 4244);
+            client.GetCommandQueue().WriteSubmitData();
+            wait.wait();
+            return;
+        }
+    }
 }
