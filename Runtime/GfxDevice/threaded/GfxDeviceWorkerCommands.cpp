@@ -564,10 +564,10 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunTextureDataCommand(uint32_t command,
         const GfxCmdUploadTexture2D b = ReadWorkerBlock<GfxCmdUploadTexture2D>(stream);
         const uint32_t size = SizeOrZero(b.dataSize);
         uint8_t* const bytes = ReadBufferData(stream, size);
-        device.UploadTexture2D(static_cast<TextureID>(b.texture), static_cast<TextureDimension>(b.dimension),
-                               bytes, static_cast<int>(size), b.width, b.height,
-                               static_cast<TextureFormat>(b.format), b.mipCount, b.uploadFlags, b.skipMipLevels,
-                               static_cast<TextureUsageMode>(b.usageMode), static_cast<TextureColorSpace>(b.colorSpace));
+        device.UploadTexture2D(static_cast<TextureID>(b.texture), static_cast<TextureDimension>(b.dimension), bytes,
+                               static_cast<int>(size), b.width, b.height, static_cast<TextureFormat>(b.format),
+                               b.mipCount, b.uploadFlags, b.skipMipLevels, static_cast<TextureUsageMode>(b.usageMode),
+                               static_cast<TextureColorSpace>(b.colorSpace));
         break;
     }
     case kGfxCmd_UploadTextureSubData2D:
@@ -575,9 +575,8 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunTextureDataCommand(uint32_t command,
         const GfxCmdUploadTextureSubData2D b = ReadWorkerBlock<GfxCmdUploadTextureSubData2D>(stream);
         const uint32_t size = SizeOrZero(b.dataSize);
         uint8_t* const bytes = ReadBufferData(stream, size);
-        device.UploadTextureSubData2D(static_cast<TextureID>(b.texture), bytes,
-                                      static_cast<int>(size), b.mipLevel, b.x, b.y, b.width, b.height,
-                                      static_cast<TextureFormat>(b.format),
+        device.UploadTextureSubData2D(static_cast<TextureID>(b.texture), bytes, static_cast<int>(size), b.mipLevel, b.x,
+                                      b.y, b.width, b.height, static_cast<TextureFormat>(b.format),
                                       static_cast<TextureColorSpace>(b.colorSpace));
         break;
     }
@@ -586,9 +585,9 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunTextureDataCommand(uint32_t command,
         const GfxCmdUploadTextureCube b = ReadWorkerBlock<GfxCmdUploadTextureCube>(stream);
         const uint32_t size = SizeOrZero(b.dataSize);
         uint8_t* const bytes = ReadBufferData(stream, size);
-        device.UploadTextureCube(static_cast<TextureID>(b.texture), bytes,
-                                 static_cast<int>(size), b.faceDataSize, b.size, static_cast<TextureFormat>(b.format),
-                                 b.mipCount, b.uploadFlags, static_cast<TextureColorSpace>(b.colorSpace));
+        device.UploadTextureCube(static_cast<TextureID>(b.texture), bytes, static_cast<int>(size), b.faceDataSize,
+                                 b.size, static_cast<TextureFormat>(b.format), b.mipCount, b.uploadFlags,
+                                 static_cast<TextureColorSpace>(b.colorSpace));
         break;
     }
     case kGfxCmd_UploadTexture3D:
@@ -596,9 +595,8 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunTextureDataCommand(uint32_t command,
         const GfxCmdUploadTexture3D b = ReadWorkerBlock<GfxCmdUploadTexture3D>(stream);
         const uint32_t size = SizeOrZero(b.dataSize);
         uint8_t* const bytes = ReadBufferData(stream, size);
-        device.UploadTexture3D(static_cast<TextureID>(b.texture), bytes,
-                               static_cast<int>(size), b.width, b.height, b.depth, static_cast<TextureFormat>(b.format),
-                               b.mipCount, b.uploadFlags);
+        device.UploadTexture3D(static_cast<TextureID>(b.texture), bytes, static_cast<int>(size), b.width, b.height,
+                               b.depth, static_cast<TextureFormat>(b.format), b.mipCount, b.uploadFlags);
         break;
     }
     case kGfxCmd_DeleteTexture: device.DeleteTexture(static_cast<TextureID>(Read<int32_t>(stream))); break;
@@ -621,8 +619,8 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunTextureDataCommand(uint32_t command,
         const GfxCmdUploadSparseTextureTile b = ReadWorkerBlock<GfxCmdUploadSparseTextureTile>(stream);
         const uint32_t size = SizeOrZero(b.dataSize);
         uint8_t* const bytes = size > 0 ? ReadBufferData(stream, size) : nullptr;
-        device.UploadSparseTextureTile(static_cast<TextureID>(b.texture), b.tileX, b.tileY, b.mipLevel,
-                                       bytes, static_cast<int>(size), b.rowPitch);
+        device.UploadSparseTextureTile(static_cast<TextureID>(b.texture), b.tileX, b.tileY, b.mipLevel, bytes,
+                                       static_cast<int>(size), b.rowPitch);
         break;
     }
     default: return Replay::kNotInFamily;
@@ -1337,7 +1335,6 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunComputeResourceCommand(uint32_t comm
     }
     return Replay::kDone;
 }
-
 
 uint8_t* GfxDeviceWorker::ReadBufferData(ThreadedStreamBuffer& stream, uint32_t size)
 {

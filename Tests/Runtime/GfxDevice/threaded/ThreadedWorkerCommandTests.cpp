@@ -5,8 +5,8 @@
 // would never send them so.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <future>
 #include <memory>
@@ -34,10 +34,7 @@ public:
         SetBackBufferColorSurface(&backColor);
         SetBackBufferDepthSurface(&backDepth);
     }
-    void OnDeviceCreated(bool onRenderThread) override
-    {
-        announcements.push_back({onRenderThread, pthread_self()});
-    }
+    void OnDeviceCreated(bool onRenderThread) override { announcements.push_back({onRenderThread, pthread_self()}); }
     RenderSurfaceHandle CreateRenderColorSurface(TextureID, int width, int height, int, int, TextureDimension,
                                                  RenderTextureFormat, uint32_t) override
     {
@@ -119,7 +116,7 @@ struct WorkerClient
     WorkerRecordingDevice device;
     GfxDeviceClient client;
 };
-} // namespace
+}  // namespace
 
 // The render thread takes the device and announces it there, once, before
 // it replays anything.
@@ -143,8 +140,7 @@ TEST(ThreadedWorkerTargets, TargetsWithoutARealSurfaceBindTheBackBuffer)
     const RenderSurfaceHandle depth = client.CreateRenderDepthSurface(0, 8, 8, 1, kTexDim2D, kDepthFormat24, 0);
     client.FinishRendering();
     t.device.refuseSurfaces = true;
-    const RenderSurfaceHandle lostColor =
-        client.CreateRenderColorSurface(0, 8, 8, 1, 0, kTexDim2D, kRTFormatARGB32, 0);
+    const RenderSurfaceHandle lostColor = client.CreateRenderColorSurface(0, 8, 8, 1, 0, kTexDim2D, kRTFormatARGB32, 0);
     const RenderSurfaceHandle lostDepth = client.CreateRenderDepthSurface(0, 8, 8, 1, kTexDim2D, kDepthFormat24, 0);
     client.FinishRendering();
     ASSERT_EQ(t.device.surfaces.size(), 2u);
@@ -258,11 +254,11 @@ TEST(ThreadedWorkerUploads, SmallDataIsUsedInPlaceAndLargeDataArrivesWhole)
         for (size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = static_cast<uint8_t>(i * 7 + c.size);
         if (c.subData)
-            client.UploadTextureSubData2D(1, bytes.data(), static_cast<int>(c.size), 0, 0, 0, 16, 16,
-                                          kTexFormatRGBA32, 0);
+            client.UploadTextureSubData2D(1, bytes.data(), static_cast<int>(c.size), 0, 0, 0, 16, 16, kTexFormatRGBA32,
+                                          0);
         else
-            client.UploadTexture2D(1, kTexDim2D, bytes.data(), static_cast<int>(c.size), 16, 16, kTexFormatRGBA32, 1,
-                                   0, 0, 0, 0);
+            client.UploadTexture2D(1, kTexDim2D, bytes.data(), static_cast<int>(c.size), 16, 16, kTexFormatRGBA32, 1, 0,
+                                   0, 0, 0);
         client.FinishRendering();
         ASSERT_EQ(t.device.uploads.size(), 1u) << c.what;
         EXPECT_EQ(t.device.uploads[0].bytes, bytes) << c.what;
@@ -325,7 +321,7 @@ public:
 private:
     const WorkerOverMemory& m_Owner;
 };
-} // namespace
+}  // namespace
 
 // A CPU fence is passed only once the stream before it is handed back: a
 // client that sees the fence may count on that room.
