@@ -18,33 +18,19 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceCommands.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Tests/Runtime/GfxDevice/threaded/SurfaceMakingDevice.h"
 #include "Tests/Runtime/Shaders/RecordingGfxDevice.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
 {
-// The recording device with a back buffer, surfaces it may refuse to make,
-// combiner sets it keeps, and the announcements it was given with the
-// thread that gave each.
-class WorkerRecordingDevice : public RecordingGfxDevice
+// The recording device with surfaces and a back buffer, keeping the targets
+// it binds, the combiner sets and uploads it was given, and the
+// announcements it was given with the thread that gave each.
+class WorkerRecordingDevice : public SurfaceMakingDevice<RecordingGfxDevice>
 {
 public:
-    WorkerRecordingDevice()
-    {
-        SetBackBufferColorSurface(&backColor);
-        SetBackBufferDepthSurface(&backDepth);
-    }
     void OnDeviceCreated(bool onRenderThread) override { announcements.push_back({onRenderThread, pthread_self()}); }
-    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int width, int height, int, int, TextureDimension,
-                                                 RenderTextureFormat, uint32_t) override
-    {
-        return Make(width, height);
-    }
-    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int width, int height, int, TextureDimension,
-                                                 DepthBufferFormat, uint32_t) override
-    {
-        return Make(width, height);
-    }
     void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int mip,
                           CubemapFace) override
     {
@@ -68,16 +54,6 @@ public:
     {
         uploads.push_back({data, std::vector<uint8_t>(data, data + dataSize)});
     }
-    RenderSurfaceHandle Make(int width, int height)
-    {
-        if (refuseSurfaces)
-            return RenderSurfaceHandle();
-        surfaces.push_back(std::make_unique<RenderSurfaceBase>());
-        surfaces.back()->width = width;
-        surfaces.back()->height = height;
-        return RenderSurfaceHandle(surfaces.back().get());
-    }
-
     struct Announcement
     {
         bool onRenderThread;
@@ -96,26 +72,13 @@ public:
     std::vector<Upload> uploads;
     std::vector<Announcement> announcements;
     std::vector<CombinerCall> combinerCalls;
-    RenderSurfaceBase backColor, backDepth;
-    std::vector<std::unique_ptr<RenderSurfaceBase>> surfaces;
-    bool refuseSurfaces = false;
     int boundCount = -1;
     int boundMip = -1;
     RenderSurfaceHandle boundColor, boundDepth;
 };
 
 // A client over the recording device, its worker on a thread of its own.
-struct WorkerClient
-{
-    WorkerClient() : client(true, 1u << 16)
-    {
-        EXPECT_EQ(client.StartWorker(&device, true), &device);
-        client.SetRealGfxDevice(&device);
-    }
-    ~WorkerClient() { client.FinishRendering(); }
-    WorkerRecordingDevice device;
-    GfxDeviceClient client;
-};
+using WorkerClient = ClientOverDevice<WorkerRecordingDevice>;
 }  // namespace
 
 // The render thread takes the device and announces it there, once, before
