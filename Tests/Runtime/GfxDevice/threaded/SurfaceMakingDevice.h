@@ -12,7 +12,8 @@
 
 // Base is a recording device. The surfaces made hold only their size; none
 // is made while refuseSurfaces is set.
-template<class Base> class SurfaceMakingDevice : public Base
+template <class Base>
+class SurfaceMakingDevice : public Base
 {
 public:
     SurfaceMakingDevice()
@@ -47,7 +48,8 @@ public:
 
 // A client over Device: threaded (its worker on a thread of its own), or
 // direct.
-template<class Device> struct ClientOverDevice
+template <class Device>
+struct ClientOverDevice
 {
     explicit ClientOverDevice(bool threaded = true) : client(threaded, 1u << 16)
     {
