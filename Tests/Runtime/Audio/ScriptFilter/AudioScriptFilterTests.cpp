@@ -19,6 +19,7 @@
 #include "ScriptAPI/VexelEngine/Behaviour.h"
 #include "ScriptAPI/VexelEngine/GameObject.h"
 #include "Tests/Runtime/Audio/AudioTestSupport.h"
+#include "Tests/Runtime/Audio/ScriptFilter/ScriptAudioFixture.h"
 #include "Tests/ScriptAPI/VexelEngine/BehaviourTestSupport.h"
 #include "Tests/Support/LogCapture.h"
 
@@ -249,22 +250,13 @@ std::string Joined(const std::vector<std::string>& words)
     return text;
 }
 
-class ScriptFilterTest : public BehaviourApiTest::BehaviourFixture
+class ScriptFilterTest : public ScriptAudioFixture
 {
 protected:
     void SetUp() override
     {
         ForgetObserved();
-        BehaviourFixture::SetUp();
-        previousAudio = GetIAudio();
-        SetIAudio(CreateAudioModule());
-        manager = StartSilentAudio();
-        ASSERT_NE(manager->GetSystem(), nullptr);
-    }
-    void TearDown() override
-    {
-        BehaviourFixture::TearDown();
-        SetIAudio(previousAudio);
+        ScriptAudioFixture::SetUp();
     }
 
     // A script of T on an active game object with a source playing a
@@ -288,16 +280,6 @@ protected:
             *script = instance;
         return behaviour;
     }
-
-    std::vector<float> Render(unsigned int frames)
-    {
-        std::vector<float> out(frames * 2);
-        manager->GetSystem()->Render(out.data(), frames);
-        return out;
-    }
-
-    AudioManager* manager = nullptr;
-    IAudio* previousAudio = nullptr;
 };
 
 TEST_F(ScriptFilterTest, StereoBlockReachesTheScriptWholeAndItsChangesAreHeard)

@@ -15,12 +15,11 @@
 #include <vector>
 
 #include "Runtime/Audio/AudioCustomFilter.h"
-#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Threads/Thread.h"
 #include "ScriptAPI/VexelEngine/Audio.h"
 #include "Tests/Runtime/Audio/AudioTestSupport.h"
-#include "Tests/ScriptAPI/VexelEngine/BehaviourTestSupport.h"
+#include "Tests/Runtime/Audio/ScriptFilter/ScriptAudioFixture.h"
 #include "Tests/Support/LogCapture.h"
 
 namespace
@@ -209,25 +208,21 @@ AudioKit::Result RelayRead(AudioKit::Sound*, void* data, unsigned int length)
     if (!call.done)
     {
         call.done = true;
-        call.result = call.seek ? ::AudioClip::ScriptPCMSetPositionCallback(call.target, 0, call.bytes,
-                                                                           AudioKit::kTimeUnitPCM)
-                                : ::AudioClip::ScriptPCMReadCallback(call.target, call.buffer, call.bytes);
+        call.result =
+            call.seek ? ::AudioClip::ScriptPCMSetPositionCallback(call.target, 0, call.bytes, AudioKit::kTimeUnitPCM)
+                      : ::AudioClip::ScriptPCMReadCallback(call.target, call.buffer, call.bytes);
     }
     std::memset(data, 0, length);
     return AudioKit::kOK;
 }
 
-class ScriptSampleClipTest : public BehaviourApiTest::BehaviourFixture
+class ScriptSampleClipTest : public ScriptAudioFixture
 {
 protected:
     void SetUp() override
     {
         ForgetSeen();
-        BehaviourFixture::SetUp();
-        previousAudio = GetIAudio();
-        SetIAudio(CreateAudioModule());
-        manager = StartSilentAudio();
-        ASSERT_NE(manager->GetSystem(), nullptr);
+        ScriptAudioFixture::SetUp();
         installed = GetIAudioScriptFilterBridge();
         ASSERT_NE(installed, nullptr);
         watching = std::make_unique<WatchingBridge>(*installed);
@@ -235,9 +230,8 @@ protected:
     }
     void TearDown() override
     {
-        BehaviourFixture::TearDown();
+        ScriptAudioFixture::TearDown();
         SetIAudioScriptFilterBridge(installed);
-        SetIAudio(previousAudio);
     }
 
     // A stereo clip at 44.1 kHz whose script reader is the given method of
@@ -287,15 +281,6 @@ protected:
         return PendingKitCall().result;
     }
 
-    std::vector<float> Render(unsigned int frames)
-    {
-        std::vector<float> out(frames * 2);
-        manager->GetSystem()->Render(out.data(), frames);
-        return out;
-    }
-
-    AudioManager* manager = nullptr;
-    IAudio* previousAudio = nullptr;
     IAudioScriptFilterBridge* installed = nullptr;
     std::unique_ptr<WatchingBridge> watching;
 };
