@@ -222,7 +222,9 @@ bool AudioClip::LoadSound()
 
 bool AudioClip::ReadyToPlay()
 {
-    if (m_Loaded)
+    // A clip of its own bytes (or of script samples) made its sound, or
+    // failed to, when it was loaded: it is ready at once.
+    if (!m_ExternalStream || m_Loaded)
         return true;
     // A clip of outside data tries again at every play: the download may
     // have finished, or its header arrived, since.

@@ -402,6 +402,10 @@ TEST_F(AudioSceneTest, DamagedClipsAreSilentWithAClearMessage)
         source.SetAudioClip(&clip);
         source.Play();
         EXPECT_FALSE(source.IsPlaying());
+        // A clip of its own bytes is ready at once: a play makes no second
+        // try, and no second message.
+        EXPECT_TRUE(clip.ReadyToPlay());
+        EXPECT_EQ(log.lines.size(), 1u) << testing::PrintToString(log.Lines());
     }
 }
 
