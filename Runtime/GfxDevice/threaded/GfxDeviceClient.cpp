@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <type_traits>
 
 #include "External/facetry/Library/ShaderProps.h"
 #include "External/facetry/Library/SubProgram.h"
@@ -95,6 +96,12 @@ GfxDeviceClient::GfxDeviceClient(bool threaded, unsigned long streamSize)
     m_WorldMatrix = Matrix4x4f::identity;
     m_ProjectionMatrix = Matrix4x4f::identity;
     m_WorldViewMatrix = Matrix4x4f::identity;
+    // The base cleared the built-in store: the view and both projections
+    // start as identity, as the client's own matrices do.
+    m_BuiltinParamValues->SetMatrixParam(kShaderMatView, Matrix4x4f::identity);
+    m_BuiltinParamValues->SetMatrixParam(kShaderMatProj, Matrix4x4f::identity);
+    m_BuiltinParamValues->SetMatrixParam(kShaderMatViewProj, Matrix4x4f::identity);
+    GfxMatricesChanged();
     m_Worker = std::make_unique<GfxDeviceWorker>(*m_CommandQueue);
     m_DisplayListContexts[0].stream = m_CommandQueue.get();
     m_DisplayListContexts[1].stream = &m_DisplayListContexts[1].recordingBuffer;
@@ -299,9 +306,10 @@ Record* GfxDeviceClient::LookUpState(std::map<Desc, Record, MemcmpLess<Desc>>& c
     Record* record = &entry->second;
     if (!inserted)
         return record;
-    // Made once on the main queue, also while recording: a list replayed
-    // many times must not make it again.
-    if (!UsesWorker())
+    // While a list is recorded the make goes into the list, so the list's
+    // first call makes the state before any use of it (real devices keep
+    // one object per description, so a later replay finds the same one).
+    if (!m_Serialize)
     {
         if constexpr (std::is_same_v<Desc, GfxBlendState>)
             record->internalState = m_RealDevice->CreateBlendState(desc);
@@ -313,9 +321,9 @@ Record* GfxDeviceClient::LookUpState(std::map<Desc, Record, MemcmpLess<Desc>>& c
             record->internalState = m_RealDevice->CreateRasterState(desc);
         return record;
     }
-    WriteCommand(*m_CommandQueue, command);
-    WritePointer(*m_CommandQueue, record);
-    m_CommandQueue->WriteSubmitData();
+    WriteCommand(Stream(), command);
+    WritePointer(Stream(), record);
+    Stream().WriteSubmitData();
     return record;
 }
 
@@ -1317,6 +1325,70 @@ bool GfxDeviceClient::HandleInvalidState()
         return true;
     }
     return handled;
+}
+
+void GfxDeviceClient::ResetDynamicResources()
+{
+    GfxDevice* real = GetUncheckedRealGfxDevice();
+    if (real == nullptr || real == this)
+        real = m_RealDevice;
+    if (real != nullptr)
+        real->ResetDynamicResources();
+}
+
+// --- native objects ---
+
+template<class Call> decltype(auto) GfxDeviceClient::WhileHoldingRealDevice(Call call)
+{
+    AcquireThreadOwnership();
+    if constexpr (std::is_void_v<decltype(call(*m_RealDevice))>)
+    {
+        call(*m_RealDevice);
+        ReleaseThreadOwnership();
+    }
+    else
+    {
+        auto answer = call(*m_RealDevice);
+        ReleaseThreadOwnership();
+        return answer;
+    }
+}
+
+void* GfxDeviceClient::GetNativeGfxDevice()
+{
+    if (m_RealDevice == nullptr)
+        return GfxDevice::GetNativeGfxDevice();
+    return WhileHoldingRealDevice([](GfxDevice& real) { return real.GetNativeGfxDevice(); });
+}
+
+intptr_t GfxDeviceClient::GetNativeTexturePointer(TextureID texture)
+{
+    if (m_RealDevice == nullptr)
+        return GfxDevice::GetNativeTexturePointer(texture);
+    return WhileHoldingRealDevice([texture](GfxDevice& real) { return real.GetNativeTexturePointer(texture); });
+}
+
+intptr_t GfxDeviceClient::GetNativeTextureID(TextureID texture)
+{
+    if (m_RealDevice == nullptr)
+        return GfxDevice::GetNativeTextureID(texture);
+    return WhileHoldingRealDevice([texture](GfxDevice& real) { return real.GetNativeTextureID(texture); });
+}
+
+intptr_t GfxDeviceClient::CreateExternalTextureFromNative(intptr_t nativeTexture)
+{
+    if (m_RealDevice == nullptr)
+        return GfxDevice::CreateExternalTextureFromNative(nativeTexture);
+    return WhileHoldingRealDevice(
+        [nativeTexture](GfxDevice& real) { return real.CreateExternalTextureFromNative(nativeTexture); });
+}
+
+void GfxDeviceClient::UpdateExternalTextureFromNative(TextureID texture, intptr_t nativeTexture)
+{
+    if (m_RealDevice == nullptr)
+        return GfxDevice::UpdateExternalTextureFromNative(texture, nativeTexture);
+    WhileHoldingRealDevice(
+        [texture, nativeTexture](GfxDevice& real) { real.UpdateExternalTextureFromNative(texture, nativeTexture); });
 }
 
 // --- render surfaces ---

@@ -258,6 +258,14 @@ public:
     // marked lost (OpenGL ES 2), its render textures released, and the real
     // device handles the rest on this thread.
     bool HandleInvalidState() override;
+    // Straight to the real device, on this thread.
+    void ResetDynamicResources() override;
+    // The real device's answers, asked while this thread holds it.
+    void* GetNativeGfxDevice() override;
+    intptr_t GetNativeTexturePointer(TextureID texture) override;
+    intptr_t GetNativeTextureID(TextureID texture) override;
+    intptr_t CreateExternalTextureFromNative(intptr_t nativeTexture) override;
+    void UpdateExternalTextureFromNative(TextureID texture, intptr_t nativeTexture) override;
 
     RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
                                                  TextureDimension dimension, RenderTextureFormat format,
@@ -392,6 +400,8 @@ private:
     template<class Record, class Desc> Record* LookUpState(std::map<Desc, Record, MemcmpLess<Desc>>& cache,
                                                            const Desc& desc, GfxDeviceCommand command);
     void WaitForWorkerSignal();
+    // Runs call(real device) while this thread holds the device.
+    template<class Call> decltype(auto) WhileHoldingRealDevice(Call call);
     ThreadedStreamBuffer& Stream() { return *m_CurrentContext->stream; }
     // Whether the worker replays the main queue now (threaded, and the
     // calling thread does not hold the device).
