@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Threads/Semaphore.h"
 #include "Tests/Runtime/Shaders/RecordingGfxDevice.h"
 
 namespace
@@ -429,5 +431,101 @@ TEST(ThreadedClientNative, ResettingDynamicResourcesGoesStraightToTheRealDevice)
         const std::vector<std::pair<std::string, bool>> expected = {{"reset", false}};
         EXPECT_EQ(over.device.native, expected);
         EXPECT_EQ(over.device.onTestThread, std::vector<bool>{true});
+    }
+}
+
+namespace
+{
+// A real skinning record that only holds its description.
+class PlainSkinInfo : public GPUSkinningInfo
+{
+public:
+    void UpdateSourceData(const void*, const void*, bool) override {}
+    void UpdateSourceBones(int, const Matrix4x4f*) override {}
+    void SkinMesh(bool) override {}
+};
+
+// Skins with its one record; a skin can be held on the render thread until
+// the test lets it go.
+class HeldSkinningDevice : public NativeRecordingDevice
+{
+public:
+    HeldSkinningDevice()
+    {
+        holding.Create();
+        held.Create();
+    }
+    GPUSkinningInfo* CreateGPUSkinningInfo() override { return &info; }
+    void DeleteGPUSkinningInfo(GPUSkinningInfo*) override {}
+    void UpdateSkinSourceData(GPUSkinningInfo* skin, const void*, const BoneInfluence*, bool) override
+    {
+        uploadedCounts.push_back(skin->GetVertexCount());
+    }
+    void SkinOnGPU(GPUSkinningInfo* skin, bool) override
+    {
+        if (holdSkin)
+        {
+            holdSkin = false;
+            holding.Signal();
+            held.WaitForSignal();
+        }
+        skinnedCounts.push_back(skin->GetVertexCount());
+    }
+
+    PlainSkinInfo info;
+    std::vector<int> uploadedCounts;
+    std::vector<int> skinnedCounts;
+    bool holdSkin = false;
+    PlatformSemaphore holding;
+    PlatformSemaphore held;
+};
+} // namespace
+
+TEST(ThreadedClientSkinning, ADescriptionChangedWhileTheRenderThreadSkinsWaitsForTheNextUpload)
+{
+    // The engine describes a skinned mesh again when the mesh changes,
+    // which can be while the render thread still skins the last frame with
+    // the real record: the record must not change under it.
+    HeldSkinningDevice device;
+    {
+        GfxDeviceClient client(true, 1u << 16);
+        ASSERT_EQ(client.StartWorker(&device, true), &device);
+        client.SetRealGfxDevice(&device);
+        device.info.SetVertexCount(3);
+        device.info.SetChannelMap(5);
+        GPUSkinningInfo* info = client.CreateGPUSkinningInfo();
+        ASSERT_NE(info, nullptr);
+        EXPECT_NE(info, &device.info);
+        // Made from the real record: its count and channels, no stride,
+        // no buffer, four bones.
+        EXPECT_EQ(info->GetVertexCount(), 3);
+        EXPECT_EQ(info->GetChannelMap(), 5u);
+        EXPECT_EQ(info->GetStride(), 0);
+        EXPECT_EQ(info->GetDestVBO(), nullptr);
+        EXPECT_EQ(info->GetBonesPerVertex(), 4);
+
+        info->SetVertexCount(4);
+        info->SetStride(12);
+        client.UpdateSkinSourceData(info, nullptr, nullptr, true);
+        device.holdSkin = true;
+        client.SkinOnGPU(info, true);
+        device.holding.WaitForSignal();
+        // The render thread is inside the skin of the 4-vertex mesh.
+        info->SetVertexCount(8);
+        info->SetStride(24);
+        info->SetBonesPerVertex(1);
+        EXPECT_EQ(info->GetVertexCount(), 8);
+        EXPECT_EQ(device.info.GetVertexCount(), 4);
+        EXPECT_EQ(device.info.GetStride(), 12);
+        EXPECT_EQ(device.info.GetBonesPerVertex(), 4);
+        device.held.Signal();
+        client.UpdateSkinSourceData(info, nullptr, nullptr, true);
+        client.SkinOnGPU(info, true);
+        client.FinishRendering();
+        EXPECT_EQ(device.uploadedCounts, (std::vector<int>{4, 8}));
+        EXPECT_EQ(device.skinnedCounts, (std::vector<int>{4, 8}));
+        EXPECT_EQ(device.info.GetStride(), 24);
+        EXPECT_EQ(device.info.GetBonesPerVertex(), 1);
+        client.DeleteGPUSkinningInfo(info);
     }
 }
