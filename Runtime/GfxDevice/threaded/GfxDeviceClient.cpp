@@ -53,7 +53,8 @@ using gfxstream::WriteCommand;
 using gfxstream::WritePointer;
 using gfxstream::WriteRaw;
 
-GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, unsigned flags, unsigned long streamSize, void*)
+GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, unsigned flags, unsigned long streamSize,
+                                 void* streamMemory)
 {
     if (flags & kGfxClientDirect)
         return CreateRealGfxDevice(renderer, (flags & kGfxClientRealDeviceFlag) != 0);
@@ -63,7 +64,7 @@ GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, unsigned flags, uns
     const bool threaded = (flags & kGfxClientThreaded) != 0;
     printf_console("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
     SetGfxThreadingMode(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreadedClient);
-    GfxDeviceClient* client = new GfxDeviceClient(threaded, streamSize == 0 ? 0x800000ul : streamSize);
+    GfxDeviceClient* client = new GfxDeviceClient(threaded, streamSize == 0 ? 0x800000ul : streamSize, streamMemory);
     if (renderer == kGfxRendererOpenGLES30)
         SetGfxDevice(client);
     GfxThreadableDevice* real = client->StartWorker(
@@ -83,14 +84,24 @@ GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, unsigned flags, uns
     return client;
 }
 
-GfxDeviceClient::GfxDeviceClient(bool threaded, unsigned long streamSize)
+GfxDeviceClient::GfxDeviceClient(bool threaded, unsigned long streamSize, void* streamMemory)
     : m_ClientThread(pthread_self()), m_Threaded(threaded), m_Serialize(threaded)
 {
     m_CommandQueue = std::make_unique<ThreadedStreamBuffer>();
     if (threaded)
     {
-        m_CommandQueue->Create(ThreadedStreamBuffer::kModeThreaded,
-                               static_cast<uint32_t>(streamSize == 0 ? 0x800000ul : streamSize));
+        const auto size = static_cast<uint32_t>(streamSize == 0 ? 0x800000ul : streamSize);
+        if (streamMemory == nullptr)
+            m_CommandQueue->Create(ThreadedStreamBuffer::kModeThreaded, size);
+        else
+        {
+            m_CommandQueue->CreateFromMemory(ThreadedStreamBuffer::kModeThreaded, size, streamMemory);
+            // A block too small for the stream's states was refused with a
+            // message, and a ring that small could hold no command: the
+            // queue gets a ring of its own of the usual size.
+            if (m_CommandQueue->GetBuffer() == nullptr)
+                m_CommandQueue->Create(ThreadedStreamBuffer::kModeThreaded, 0x800000u);
+        }
         m_DynamicVBO = std::make_unique<ThreadedDynamicVBO>(*this);
     }
     m_WorldMatrix = Matrix4x4f::identity;

@@ -89,7 +89,9 @@ template<class T> struct MemcmpLess
 class GfxDeviceClient : public GfxDevice
 {
 public:
-    GfxDeviceClient(bool threaded, unsigned long streamSize);
+    // Threaded, the main queue is laid over streamMemory (streamSize bytes,
+    // the stream's states first) when it is given, else a ring of its own.
+    GfxDeviceClient(bool threaded, unsigned long streamSize, void* streamMemory = nullptr);
     ~GfxDeviceClient() override;
 
     // Starts the worker; the real device it made, or null.

@@ -4,6 +4,7 @@
 // device while holding it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Tests/Runtime/Shaders/RecordingGfxDevice.h"
+#include "Tests/Support/LogCapture.h"
 
 namespace
 {
@@ -290,6 +292,60 @@ TEST(ThreadedClientConstruction, ANewClientStartsFromIdentityAndKnowsNoScissor)
         EXPECT_TRUE(depth->backBuffer);
         EXPECT_FALSE(color->internalHandle.IsValid());
         EXPECT_FALSE(depth->internalHandle.IsValid());
+    }
+}
+
+TEST(ThreadedClientConstruction, TheMainQueueLiesOverTheMemoryGivenWhenItCanHoldTheStream)
+{
+    struct Case
+    {
+        const char* name;
+        bool threaded;
+        uint32_t memorySize;
+        bool overMemory;  // the queue's bytes lie inside the block
+    };
+    const Case cases[] = {
+        {"threaded over a block", true, 1u << 16, true},
+        {"threaded, a block too small for the stream's states", true, 16, false},
+        {"not threaded: no queue at all", false, 1u << 16, false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::vector<uint64_t> memory(test.memorySize / sizeof(uint64_t), 0);
+        auto* block = reinterpret_cast<uint8_t*>(memory.data());
+        NativeRecordingDevice device;
+        ScopedLogCapture log;
+        {
+            GfxDeviceClient client(test.threaded, test.memorySize, block);
+            ASSERT_EQ(client.StartWorker(&device, test.threaded), &device);
+            client.SetRealGfxDevice(&device);
+            const ThreadedStreamBuffer& queue = client.GetCommandQueue();
+            const auto* buffer = static_cast<const uint8_t*>(queue.GetBuffer());
+            EXPECT_EQ(buffer > block && buffer < block + test.memorySize, test.overMemory);
+            EXPECT_EQ(buffer != nullptr, test.threaded);
+            // Over the block, the ring is what the stream's states leave.
+            if (test.overMemory)
+            {
+                EXPECT_EQ(buffer + queue.GetBufferSize(), block + test.memorySize);
+            }
+            else if (test.threaded)
+            {
+                EXPECT_EQ(queue.GetBufferSize(), 0x800000u);
+            }
+            // Either way the commands reach the device.
+            const float color[4] = {0, 0, 1, 1};
+            client.SetColor(color);
+            client.FinishRendering();
+            EXPECT_EQ(device.calls, std::vector<std::string>{"color"});
+        }
+        EXPECT_EQ(log.Count("ThreadedStreamBuffer: memory too small for the buffer states"),
+                  test.threaded && !test.overMemory ? 1 : 0);
+        // A client that is not threaded never writes into the block.
+        if (!test.threaded)
+        {
+            EXPECT_TRUE(std::all_of(memory.begin(), memory.end(), [](uint64_t word) { return word == 0; }));
+        }
     }
 }
 
