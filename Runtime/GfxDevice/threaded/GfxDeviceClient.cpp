@@ -1349,7 +1349,8 @@ void GfxDeviceClient::ResetDynamicResources()
 
 // --- native objects ---
 
-template<class Call> decltype(auto) GfxDeviceClient::WhileHoldingRealDevice(Call call)
+template <class Call>
+decltype(auto) GfxDeviceClient::WhileHoldingRealDevice(Call call)
 {
     AcquireThreadOwnership();
     if constexpr (std::is_void_v<decltype(call(*m_RealDevice))>)

@@ -403,7 +403,8 @@ private:
                                                            const Desc& desc, GfxDeviceCommand command);
     void WaitForWorkerSignal();
     // Runs call(real device) while this thread holds the device.
-    template<class Call> decltype(auto) WhileHoldingRealDevice(Call call);
+    template <class Call>
+    decltype(auto) WhileHoldingRealDevice(Call call);
     ThreadedStreamBuffer& Stream() { return *m_CurrentContext->stream; }
     // Whether the worker replays the main queue now (threaded, and the
     // calling thread does not hold the device).

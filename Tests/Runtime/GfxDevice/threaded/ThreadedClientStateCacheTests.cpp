@@ -60,7 +60,8 @@ public:
 
 private:
     bool OnTestThread() const { return pthread_equal(pthread_self(), m_TestThread) != 0; }
-    template<class T> T Note(const char* name, T answer)
+    template <class T>
+    T Note(const char* name, T answer)
     {
         native.push_back({name, OnTestThread() && m_HeldByTestThread});
         onTestThread.push_back(OnTestThread());
@@ -148,10 +149,9 @@ void ExpectFilledFrom(const MadeStates& made, const NativeRecordingDevice& devic
     EXPECT_EQ(made.stencil->internalState, device.stencils[index].get());
     EXPECT_EQ(made.raster->internalState, device.rasters[index].get());
     EXPECT_EQ(std::memcmp(&device.blends[index]->sourceState, &made.blend->sourceState, sizeof(GfxBlendState)), 0);
-    EXPECT_EQ(std::memcmp(&device.rasters[index]->sourceState, &made.raster->sourceState, sizeof(GfxRasterState)),
-              0);
+    EXPECT_EQ(std::memcmp(&device.rasters[index]->sourceState, &made.raster->sourceState, sizeof(GfxRasterState)), 0);
 }
-} // namespace
+}  // namespace
 
 TEST(ThreadedClientStateCache, AStateMadeWhileRecordingIsMadeByTheList)
 {
@@ -167,11 +167,10 @@ TEST(ThreadedClientStateCache, AStateMadeWhileRecordingIsMadeByTheList)
         // in call order, each naming its record.
         EXPECT_TRUE(over.device.blends.empty());
         EXPECT_TRUE(over.device.rasters.empty());
-        const std::vector<std::pair<uint32_t, const void*>> expected = {
-            {kGfxCmd_CreateBlendState, made.blend},
-            {kGfxCmd_CreateDepthState, made.depth},
-            {kGfxCmd_CreateStencilState, made.stencil},
-            {kGfxCmd_CreateRasterState, made.raster}};
+        const std::vector<std::pair<uint32_t, const void*>> expected = {{kGfxCmd_CreateBlendState, made.blend},
+                                                                        {kGfxCmd_CreateDepthState, made.depth},
+                                                                        {kGfxCmd_CreateStencilState, made.stencil},
+                                                                        {kGfxCmd_CreateRasterState, made.raster}};
         EXPECT_EQ(MakesWritten(client, start), expected);
         // An equal descriptor finds its record and writes nothing.
         const uint32_t afterMakes = client.GetCommandQueue().GetCurrentSize();
@@ -362,7 +361,7 @@ GfxFogParams Fog(int mode, float start)
     fog.density = 0.5f;
     return fog;
 }
-} // namespace
+}  // namespace
 
 TEST(ThreadedClientFog, AListNotesTheLastFogChangeItRecorded)
 {
@@ -463,8 +462,11 @@ TEST(ThreadedClientNative, AnswersComeFromTheRealDeviceWhileThisThreadHoldsIt)
         EXPECT_EQ(device.updated, (std::vector<std::pair<intptr_t, intptr_t>>{{9, 55}}));
         // Threaded, each ran while this thread held the device; not
         // threaded, this thread has it all along and nothing is handed over.
-        const std::vector<std::pair<std::string, bool>> expected = {
-            {"device", threaded}, {"pointer", threaded}, {"id", threaded}, {"external", threaded}, {"update", threaded}};
+        const std::vector<std::pair<std::string, bool>> expected = {{"device", threaded},
+                                                                    {"pointer", threaded},
+                                                                    {"id", threaded},
+                                                                    {"external", threaded},
+                                                                    {"update", threaded}};
         EXPECT_EQ(device.native, expected);
         // The device is the worker's again: later calls are replayed.
         EXPECT_EQ(client.IsSerializing(), threaded);
@@ -535,7 +537,7 @@ public:
     PlatformSemaphore holding;
     PlatformSemaphore held;
 };
-} // namespace
+}  // namespace
 
 TEST(ThreadedClientSkinning, ADescriptionChangedWhileTheRenderThreadSkinsWaitsForTheNextUpload)
 {
