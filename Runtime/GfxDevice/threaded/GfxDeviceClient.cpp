@@ -1349,10 +1349,16 @@ void GfxDeviceClient::ResetDynamicResources()
 
 // --- native objects ---
 
-template <class Call>
-decltype(auto) GfxDeviceClient::WhileHoldingRealDevice(Call call)
+template <class Call, class Otherwise>
+decltype(auto) GfxDeviceClient::WhileHoldingRealDevice(Call call, Otherwise otherwise)
 {
+    if (m_RealDevice == nullptr)
+        return otherwise();
     AcquireThreadOwnership();
+    // Refused while a list is recorded (with a message): the render thread
+    // may be using the device, so it is not touched from here.
+    if (UsesWorker())
+        return otherwise();
     if constexpr (std::is_void_v<decltype(call(*m_RealDevice))>)
     {
         call(*m_RealDevice);
@@ -1368,39 +1374,34 @@ decltype(auto) GfxDeviceClient::WhileHoldingRealDevice(Call call)
 
 void* GfxDeviceClient::GetNativeGfxDevice()
 {
-    if (m_RealDevice == nullptr)
-        return GfxDevice::GetNativeGfxDevice();
-    return WhileHoldingRealDevice([](GfxDevice& real) { return real.GetNativeGfxDevice(); });
+    return WhileHoldingRealDevice([](GfxDevice& real) { return real.GetNativeGfxDevice(); },
+                                  [this] { return GfxDevice::GetNativeGfxDevice(); });
 }
 
 intptr_t GfxDeviceClient::GetNativeTexturePointer(TextureID texture)
 {
-    if (m_RealDevice == nullptr)
-        return GfxDevice::GetNativeTexturePointer(texture);
-    return WhileHoldingRealDevice([texture](GfxDevice& real) { return real.GetNativeTexturePointer(texture); });
+    return WhileHoldingRealDevice([texture](GfxDevice& real) { return real.GetNativeTexturePointer(texture); },
+                                  [this, texture] { return GfxDevice::GetNativeTexturePointer(texture); });
 }
 
 intptr_t GfxDeviceClient::GetNativeTextureID(TextureID texture)
 {
-    if (m_RealDevice == nullptr)
-        return GfxDevice::GetNativeTextureID(texture);
-    return WhileHoldingRealDevice([texture](GfxDevice& real) { return real.GetNativeTextureID(texture); });
+    return WhileHoldingRealDevice([texture](GfxDevice& real) { return real.GetNativeTextureID(texture); },
+                                  [this, texture] { return GfxDevice::GetNativeTextureID(texture); });
 }
 
 intptr_t GfxDeviceClient::CreateExternalTextureFromNative(intptr_t nativeTexture)
 {
-    if (m_RealDevice == nullptr)
-        return GfxDevice::CreateExternalTextureFromNative(nativeTexture);
     return WhileHoldingRealDevice(
-        [nativeTexture](GfxDevice& real) { return real.CreateExternalTextureFromNative(nativeTexture); });
+        [nativeTexture](GfxDevice& real) { return real.CreateExternalTextureFromNative(nativeTexture); },
+        [this, nativeTexture] { return GfxDevice::CreateExternalTextureFromNative(nativeTexture); });
 }
 
 void GfxDeviceClient::UpdateExternalTextureFromNative(TextureID texture, intptr_t nativeTexture)
 {
-    if (m_RealDevice == nullptr)
-        return GfxDevice::UpdateExternalTextureFromNative(texture, nativeTexture);
     WhileHoldingRealDevice(
-        [texture, nativeTexture](GfxDevice& real) { real.UpdateExternalTextureFromNative(texture, nativeTexture); });
+        [texture, nativeTexture](GfxDevice& real) { real.UpdateExternalTextureFromNative(texture, nativeTexture); },
+        [this, texture, nativeTexture] { GfxDevice::UpdateExternalTextureFromNative(texture, nativeTexture); });
 }
 
 // --- render surfaces ---

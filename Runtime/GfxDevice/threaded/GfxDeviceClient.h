@@ -402,9 +402,10 @@ private:
     template<class Record, class Desc> Record* LookUpState(std::map<Desc, Record, MemcmpLess<Desc>>& cache,
                                                            const Desc& desc, GfxDeviceCommand command);
     void WaitForWorkerSignal();
-    // Runs call(real device) while this thread holds the device.
-    template <class Call>
-    decltype(auto) WhileHoldingRealDevice(Call call);
+    // Runs call(real device) while this thread holds the device; the
+    // answer of otherwise() when it has none or cannot hold it.
+    template <class Call, class Otherwise>
+    decltype(auto) WhileHoldingRealDevice(Call call, Otherwise otherwise);
     ThreadedStreamBuffer& Stream() { return *m_CurrentContext->stream; }
     // Whether the worker replays the main queue now (threaded, and the
     // calling thread does not hold the device).

@@ -478,6 +478,27 @@ TEST(ThreadedClientNative, AnswersComeFromTheRealDeviceWhileThisThreadHoldsIt)
     }
 }
 
+TEST(ThreadedClientNative, WhileAListRecordsAThreadedClientLeavesTheRealDeviceToTheRenderThread)
+{
+    ClientOver over(true);
+    GfxDeviceClient& client = over.client;
+    ASSERT_TRUE(client.BeginRecording());
+    {
+        ScopedLogCapture log;
+        // The process's texture map answers instead of the device.
+        EXPECT_EQ(client.GetNativeTexturePointer(7), 0);
+        EXPECT_EQ(client.CreateExternalTextureFromNative(40), 40);
+        EXPECT_EQ(log.Count("AcquireThreadOwnership is not allowed while a display list is recorded"), 2);
+    }
+    EXPECT_TRUE(over.device.native.empty());
+    GfxDisplayList* list = nullptr;
+    ASSERT_TRUE(client.EndRecording(&list));
+    list->Release();
+    // After the recording the device answers again.
+    EXPECT_EQ(client.GetNativeTexturePointer(7), 1007);
+    EXPECT_EQ(over.device.native, (std::vector<std::pair<std::string, bool>>{{"pointer", true}}));
+}
+
 TEST(ThreadedClientNative, ResettingDynamicResourcesGoesStraightToTheRealDevice)
 {
     for (bool threaded : {true, false})
