@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GPUSkinningInfo.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
@@ -252,6 +253,36 @@ TEST(ThreadedClientStateCache, DescriptorsDifferingInAnyByteGetTheirOwnRecords)
     EXPECT_EQ(over.device.depths.size(), made[1]);
     EXPECT_EQ(over.device.stencils.size(), made[2]);
     EXPECT_EQ(over.device.rasters.size(), made[3]);
+}
+
+TEST(ThreadedClientCreation, TheDirectFlagMakesNoClientAndAFailedStartLeavesNone)
+{
+    // The null renderer has no real device: a direct creation gives null,
+    // and a client's worker finds no device to start with.
+    const GfxThreadingMode original = GetGfxThreadingMode();
+    GfxDevice* const current = GetUncheckedGfxDevice();
+    for (unsigned flags : {4u, 5u, 4u | 16u})
+    {
+        SCOPED_TRACE(flags);
+        SetGfxThreadingMode(kGfxThreadingModeNonThreadedClient);
+        ScopedLogCapture log;
+        EXPECT_EQ(CreateClientGfxDevice(kGfxRendererNull, flags), nullptr);
+        EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeNonThreadedClient);
+        EXPECT_EQ(log.Count("creating device client"), 0);
+    }
+    for (unsigned flags : {0u, 1u, 1u | 16u})
+    {
+        SCOPED_TRACE(flags);
+        SetGfxThreadingMode(kGfxThreadingModeNonThreadedClient);
+        ScopedLogCapture log;
+        EXPECT_EQ(CreateClientGfxDevice(kGfxRendererNull, flags), nullptr);
+        EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
+        const std::string said =
+            std::string("GfxDevice: creating device client; threaded=") + ((flags & 1u) != 0 ? "1" : "0");
+        EXPECT_EQ(log.Count(said), 1);
+        EXPECT_EQ(GetUncheckedGfxDevice(), current);
+    }
+    SetGfxThreadingMode(original);
 }
 
 TEST(ThreadedClientConstruction, ANewClientStartsFromIdentityAndKnowsNoScissor)
