@@ -639,3 +639,61 @@ TEST(ThreadedClientSkinning, ADescriptionChangedWhileTheRenderThreadSkinsWaitsFo
         client.DeleteGPUSkinningInfo(info);
     }
 }
+
+TEST(ThreadedClientFrames, OnlyThePresentAfterABeginFrameAsksForTheSignal)
+{
+    // No worker reads this client's queue: its bytes stay where they were
+    // written, from the start of the ring.
+    {
+        GfxDeviceClient client(true, 1u << 16);
+        client.PresentFrame();
+        client.PresentFrame();
+        const auto* words = static_cast<const uint32_t*>(client.GetCommandQueue().GetBuffer());
+        // Identifier, flags, counter; no channel assignments given.
+        EXPECT_EQ(words[0], static_cast<uint32_t>(kGfxCmd_PresentFrame));
+        EXPECT_EQ(words[1], 1u);
+        EXPECT_EQ(words[2], 1u);
+        EXPECT_EQ(words[3], static_cast<uint32_t>(kGfxCmd_PresentFrame));
+        EXPECT_EQ(words[4], 0u);
+        EXPECT_EQ(words[5], 2u);
+    }
+    // With a worker: the next frame waits for the one signal asked for
+    // (waiting for a second would never return), and the present after it
+    // asks again.
+    ClientOver over(true);
+    GfxDeviceClient& client = over.client;
+    client.PresentFrame();
+    client.PresentFrame();
+    client.BeginFrame();
+    client.EndFrame();
+    client.PresentFrame();
+    client.BeginFrame();
+    client.EndFrame();
+    client.FinishRendering();
+}
+
+TEST(ThreadedClientOwnership, TheDeviceGoesBackAtTheLastRelease)
+{
+    ClientOver over(true);
+    GfxDeviceClient& client = over.client;
+    NativeRecordingDevice& device = over.device;
+    const float color[4] = {1, 1, 0, 1};
+    client.AcquireThreadOwnership();
+    client.AcquireThreadOwnership();
+    client.ReleaseThreadOwnership();
+    // Still held: the call reaches the device at once, on this thread.
+    EXPECT_FALSE(client.IsSerializing());
+    client.SetColor(color);
+    EXPECT_EQ(device.calls, std::vector<std::string>{"color"});
+    client.ReleaseThreadOwnership();
+    EXPECT_TRUE(client.IsSerializing());
+    client.SetColor(color);
+    client.FinishRendering();
+    EXPECT_EQ(device.calls, (std::vector<std::string>{"color", "color"}));
+    // A release too many changes nothing.
+    client.ReleaseThreadOwnership();
+    EXPECT_TRUE(client.IsSerializing());
+    client.SetColor(color);
+    client.FinishRendering();
+    EXPECT_EQ(device.calls.size(), 3u);
+}
