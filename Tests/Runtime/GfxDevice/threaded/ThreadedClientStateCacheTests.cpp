@@ -261,25 +261,32 @@ TEST(ThreadedClientCreation, TheDirectFlagMakesNoClientAndAFailedStartLeavesNone
     // and a client's worker finds no device to start with.
     const GfxThreadingMode original = GetGfxThreadingMode();
     GfxDevice* const current = GetUncheckedGfxDevice();
-    for (unsigned flags : {4u, 5u, 4u | 16u})
+    struct Case
     {
-        SCOPED_TRACE(flags);
+        unsigned flags;
+        GfxThreadingMode modeAfter;
+        const char* said;  // the creation message, or null for none
+    };
+    const Case cases[] = {
+        {4u, kGfxThreadingModeNonThreadedClient, nullptr},
+        {5u, kGfxThreadingModeNonThreadedClient, nullptr},
+        {4u | 16u, kGfxThreadingModeNonThreadedClient, nullptr},
+        {0u, kGfxThreadingModeDirect, "GfxDevice: creating device client; threaded=0"},
+        {1u, kGfxThreadingModeDirect, "GfxDevice: creating device client; threaded=1"},
+        {1u | 16u, kGfxThreadingModeDirect, "GfxDevice: creating device client; threaded=1"},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.flags);
         SetGfxThreadingMode(kGfxThreadingModeNonThreadedClient);
         ScopedLogCapture log;
-        EXPECT_EQ(CreateClientGfxDevice(kGfxRendererNull, flags), nullptr);
-        EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeNonThreadedClient);
-        EXPECT_EQ(log.Count("creating device client"), 0);
-    }
-    for (unsigned flags : {0u, 1u, 1u | 16u})
-    {
-        SCOPED_TRACE(flags);
-        SetGfxThreadingMode(kGfxThreadingModeNonThreadedClient);
-        ScopedLogCapture log;
-        EXPECT_EQ(CreateClientGfxDevice(kGfxRendererNull, flags), nullptr);
-        EXPECT_EQ(GetGfxThreadingMode(), kGfxThreadingModeDirect);
-        const std::string said =
-            std::string("GfxDevice: creating device client; threaded=") + ((flags & 1u) != 0 ? "1" : "0");
-        EXPECT_EQ(log.Count(said), 1);
+        EXPECT_EQ(CreateClientGfxDevice(kGfxRendererNull, test.flags), nullptr);
+        EXPECT_EQ(GetGfxThreadingMode(), test.modeAfter);
+        EXPECT_EQ(log.Count("creating device client"), test.said != nullptr ? 1 : 0);
+        if (test.said != nullptr)
+        {
+            EXPECT_EQ(log.Count(test.said), 1);
+        }
         EXPECT_EQ(GetUncheckedGfxDevice(), current);
     }
     SetGfxThreadingMode(original);
