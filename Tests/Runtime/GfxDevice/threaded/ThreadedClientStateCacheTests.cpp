@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <pthread.h>
 #include <string>
@@ -703,4 +704,24 @@ TEST(ThreadedClientOwnership, TheDeviceGoesBackAtTheLastRelease)
     client.SetColor(color);
     client.FinishRendering();
     EXPECT_EQ(device.calls.size(), 3u);
+}
+
+TEST(ThreadedClientState, SettingTheInvertFlagItHasAlreadyWritesNothing)
+{
+    // No worker reads the queue: a colour after each call marks where the
+    // next command begins.
+    GfxDeviceClient client(true, 1u << 16);
+    const float color[4] = {0, 0, 0, 1};
+    client.SetInvertProjectionMatrix(false);
+    client.SetColor(color);
+    client.SetInvertProjectionMatrix(true);
+    client.SetInvertProjectionMatrix(true);
+    client.SetColor(color);
+    client.SetInvertProjectionMatrix(false);
+    EXPECT_FALSE(client.GetInvertProjectionMatrix());
+    const auto* words = static_cast<const uint32_t*>(client.GetCommandQueue().GetBuffer());
+    const uint32_t expected[] = {kGfxCmd_SetColor, 0, 0, 0, 0x3f800000u, kGfxCmd_SetInvertProjectionMatrix, 1,
+                                 kGfxCmd_SetColor, 0, 0, 0, 0x3f800000u, kGfxCmd_SetInvertProjectionMatrix, 0};
+    for (size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(words[i], expected[i]) << "word " << i;
 }
