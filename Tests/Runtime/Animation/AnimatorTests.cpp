@@ -1725,16 +1725,20 @@ TEST_F(AnimatorTest, EachNewlyBoundClassTakesOneAnimationBlockUntilCleanup)
     auto bindLength = [&](BoundCurve& bound) {
         return BindGeneric(ScriptBinding(script.GetInstanceID(), "length"), *rider->GetAvatarRoot(), bound);
     };
-    // The label's allocator serves other labels too, and type trees keep
-    // caches of their own in it: each class's tree is made once before it
-    // is counted.
+    // The label's allocator serves other labels too, and type trees and
+    // script classes keep indexes of their own in it: each class is bound
+    // once, and its tree made again, before it is counted.
     auto makeTree = [](Object& object) {
         TypeTree tree;
         GenerateTypeTree(object, &tree, 0);
     };
+    BoundCurve warm;
+    ASSERT_EQ(kBindFloatValue, bind(lamp, Light::kClassID, "m_Intensity", warm));
+    ASSERT_EQ(kBindFloatValue, bind(lamp, Camera::kClassID, "m_Depth", warm));
+    ASSERT_EQ(kBindFloatValue, bindLength(warm));
     const size_t tableBytes = sizeof(CachedComponentBindings);
     GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
-    // Tables of earlier tests go first.
+    // These tables and those of earlier tests go first.
     CleanupGenericAnimationBindingCache();
     ASSERT_EQ(cache.FindComponentBindings(Light::kClassID), nullptr);
     BaseAllocator& memory = *GetMemoryManager().GetAllocator(kMemAnimation);
