@@ -24,7 +24,7 @@ uint32_t NameHash(const char* name)
     }
     return ~state;
 }
-} // namespace
+}  // namespace
 
 GenericAnimationBindingCache::GenericAnimationBindingCache() : m_IsActiveHash(NameHash("m_IsActive")) {}
 

@@ -109,8 +109,7 @@ void CollectFieldBindings(const TypeTree& node, uint32_t parentState, bool topLe
 
 // The fields collected from the class's type tree, sorted by hash, in one
 // block with their header.
-CachedComponentBindings* GenerateComponentBinding(int classID, const ScriptInstanceFields* script,
-                                                  ::Object& component)
+CachedComponentBindings* GenerateComponentBinding(int classID, const ScriptInstanceFields* script, ::Object& component)
 {
     TypeTree tree;
     GenerateTypeTree(component, &tree, 0);
@@ -130,7 +129,7 @@ CachedComponentBindings* GenerateComponentBinding(int classID, const ScriptInsta
     std::copy(fields.begin(), fields.end(), table->bindings);
     return table;
 }
-} // namespace
+}  // namespace
 
 // Made once per class: a class's layout does not change while the program
 // runs.
@@ -237,7 +236,7 @@ int BindScript(const GenericBinding& binding, ::Transform& target, BoundCurve& b
         GetGenericAnimationBindingCache().GetScriptBindings(binding.classID, *behaviour, behaviour->GetClass(), base);
     return BindCurve(*table, binding, *behaviour, base, bound);
 }
-} // namespace
+}  // namespace
 
 int BindGeneric(const GenericBinding& binding, ::Transform& target, BoundCurve& bound)
 {
@@ -250,7 +249,8 @@ int BindGeneric(const GenericBinding& binding, ::Transform& target, BoundCurve& 
         case 1:
         {
             // The animated object cannot switch itself off.
-            if (binding.attribute != GetGenericAnimationBindingCache().GetIsActiveHash() || binding.path == 0 || target.GetGameObjectPtr() == nullptr)
+            if (binding.attribute != GetGenericAnimationBindingCache().GetIsActiveHash() || binding.path == 0 ||
+                target.GetGameObjectPtr() == nullptr)
                 return kUnbound;
             bound.targetPtr = nullptr;
             bound.targetType = kBindGameObjectActive;
@@ -354,7 +354,10 @@ int GetBoundCurveIntValue(const BoundCurve& bound)
 
 void BoundCurveValueAwakeGeneric(::Object& target) { target.AwakeFromLoad(static_cast<AwakeFromLoadMode>(16)); }
 
-void DidReloadDomain() { GetGenericAnimationBindingCache().ClearScriptBindings(); }
+void DidReloadDomain()
+{
+    GetGenericAnimationBindingCache().ClearScriptBindings();
+}
 
 void InitializeGenericAnimationBindingCache()
 {
@@ -373,6 +376,9 @@ void CleanupGenericAnimationBindingCache()
     cache.ClearScriptBindings();
 }
 
-size_t GetScriptBindingTableCount() { return GetGenericAnimationBindingCache().GetScriptBindingsCount(); }
+size_t GetScriptBindingTableCount()
+{
+    return GetGenericAnimationBindingCache().GetScriptBindingsCount();
+}
 } // namespace Animation
 } // namespace VexelEngine

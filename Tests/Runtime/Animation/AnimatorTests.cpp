@@ -1712,7 +1712,8 @@ TEST_F(AnimatorTest, EachNewlyBoundClassTakesOneAnimationBlockUntilCleanup)
     using namespace VexelEngine::Animation;
     MonoScript& script = NewScript<Stride>();
     MonoBehaviour& behaviour = NewSwayingRiderRunning(script);
-    Transform& lamp = *Vexel::CreateGameObject("Lamp", "Transform", "Light", "Camera", nullptr).QueryComponent<Transform>();
+    Transform& lamp =
+        *Vexel::CreateGameObject("Lamp", "Transform", "Light", "Camera", nullptr).QueryComponent<Transform>();
     Light& light = *lamp.GetGameObject().QueryComponent<Light>();
     Camera& camera = *lamp.GetGameObject().QueryComponent<Camera>();
     auto bind = [](Transform& target, int classID, const char* field, BoundCurve& bound) {
