@@ -60,6 +60,16 @@ void GfxDeviceStats::EndClientFrameStats()
     m_ClientFrameTime += static_cast<float>(GetTimeSinceStartup() - m_FrameStart);
 }
 
+void GfxDeviceStats::SubtractClientFrameTime(double seconds)
+{
+    m_ClientFrameTime = static_cast<float>(static_cast<double>(m_ClientFrameTime) - seconds);
+}
+
+void GfxDeviceStats::SubtractRenderFrameTime(double seconds)
+{
+    m_RenderFrameTime = static_cast<float>(static_cast<double>(m_RenderFrameTime) - seconds);
+}
+
 void GfxDeviceStats::EndRenderFrameStats()
 {
     m_Running = false;

@@ -49,6 +49,9 @@ public:
     void ResetClientStats();
     void BeginFrameStats();
     void EndClientFrameStats();
+    // Take time a side spent blocked (not working) out of its frame.
+    void SubtractClientFrameTime(double seconds);
+    void SubtractRenderFrameTime(double seconds);
     void EndRenderFrameStats();
     void CopyAllDrawStats(const GfxDeviceStats& other);
     void CopyClientStats(const GfxDeviceStats& other);

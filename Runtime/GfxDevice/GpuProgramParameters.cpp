@@ -284,12 +284,12 @@ bool GfxPatchInfo::AddPatchableTexEnv(FastPropertyName name, FastPropertyName te
         flags = (textureMoves ? GfxTexEnvPatch::kPatchTexture : 0) |
                 ((texelLocation == shaderprops::kPropertyInGlobals || texelLocation == shaderprops::kPropertyBuiltin ||
                   texelLocation == shaderprops::kPropertyDefault)
-                     ? GfxTexEnvPatch::kPatchTexelSize
+                     ? GfxTexEnvPatch::kPatchMatrix
                      : 0);
     }
     if (flags == 0)
         return true;
     const size_t offset = reinterpret_cast<const uint8_t*>(dest) - static_cast<const uint8_t*>(bufferStart);
-    m_TexEnvPatches.push_back(GfxTexEnvPatch{name, texelSizeName, env, dimension, offset, flags});
+    m_TexEnvPatches.push_back(GfxTexEnvPatch{name, matrixName, env, dimension, offset, flags});
     return true;
 }

@@ -160,10 +160,12 @@ struct GfxTexEnvPatch
     enum
     {
         kPatchTexture = 1,
-        kPatchTexelSize = 2,
+        kPatchMatrix = 2,
     };
     Facetry::FastPropertyName nameIndex;
-    Facetry::FastPropertyName texelSizeNameIndex;
+    // The caller's matrix property, or the environment's own when the
+    // caller named none.
+    Facetry::FastPropertyName matrixNameIndex;
     const Facetry::TexEnv* texEnv;
     TextureDimension dimension;
     size_t patchOffset;

@@ -64,6 +64,9 @@ public:
     uint32_t GetBufferSize() const { return m_BufferSize; }
     double GetReaderWaitTime() const { return m_ReaderWaitTime; }
     double GetWriterWaitTime() const { return m_WriterWaitTime; }
+    // Each called on its own side's thread, the only one that adds to it.
+    void ResetReaderWaitTime() { m_ReaderWaitTime = 0.0; }
+    void ResetWriterWaitTime() { m_WriterWaitTime = 0.0; }
 
     // Writer side. An item that can never fit (longer than the ring, or any
     // write to a read-only block) is refused with an error: null, or nothing

@@ -2,7 +2,10 @@
 #include "Runtime/GfxDevice/metal/FfpShaderGeneratorMetal.h"
 
 #include <cstdio>
+#include <vector>
 
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace ffp
@@ -222,6 +225,42 @@ const UniformRow* FShaderUniformRows(int& count)
 {
     count = static_cast<int>(sizeof(kFShaderUniformRows) / sizeof(kFShaderUniformRows[0]));
     return kFShaderUniformRows;
+}
+
+namespace
+{
+void FillUniformBuffer(GpuProgramParameters& params, const char* bufferName, const UniformRow* rows, int count)
+{
+    std::vector<GpuProgramParameters::ConstantBuffer>& buffers = params.GetConstantBuffers();
+    const int cbIndex = static_cast<int>(buffers.size());
+    buffers.emplace_back();
+    buffers.back().m_Name = Facetry::FastPropertyName(bufferName);
+    // Both generated programs read their block at buffer(0).
+    buffers.back().m_BindIndex = 0;
+    int offset = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const UniformRow& row = rows[i];
+        if (row.size == 64)
+            params.AddMatrixParam(offset, kShaderParamFloat, GetBuiltinMatrixParamName(row.builtin), 4, 4, cbIndex,
+                                  nullptr);
+        else
+            params.AddVectorParam(offset, kShaderParamFloat, 4, GetBuiltinVectorParamName(row.builtin), cbIndex,
+                                  nullptr);
+        offset += row.size;
+    }
+    params.GetConstantBuffers()[cbIndex].m_Size = offset;
+    params.MakeReady();
+}
+}  // namespace
+
+void FillProgramParams(GpuProgramParameters& vertex, GpuProgramParameters& fragment)
+{
+    int vertexCount = 0, fragmentCount = 0;
+    const UniformRow* vertexRows = VProgUniformRows(vertexCount);
+    const UniformRow* fragmentRows = FShaderUniformRows(fragmentCount);
+    FillUniformBuffer(vertex, "ffpMtlVProgUniform", vertexRows, vertexCount);
+    FillUniformBuffer(fragment, "ffpMtlFShaderUniform", fragmentRows, fragmentCount);
 }
 
 bool IsTextureUsed(const FfpState& state, int unit)

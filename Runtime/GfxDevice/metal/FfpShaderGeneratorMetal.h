@@ -10,6 +10,8 @@
 
 #include "Runtime/GfxDevice/opengles/FfpStateGLES.h"
 
+class GpuProgramParameters;
+
 namespace ffp
 {
 namespace metal
@@ -28,6 +30,9 @@ struct UniformRow
 // layout order.
 const UniformRow* VProgUniformRows(int& count);
 const UniformRow* FShaderUniformRows(int& count);
+// Declares the two tables as one constant buffer each, the rows at
+// consecutive offsets under their built-in names, and makes both ready.
+void FillProgramParams(GpuProgramParameters& vertex, GpuProgramParameters& fragment);
 
 bool IsTextureUsed(const FfpState& state, int unit);
 std::string BuildShaderSource(const FfpState& state);

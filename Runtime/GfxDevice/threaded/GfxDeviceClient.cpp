@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
 #include "Runtime/GfxDevice/threaded/ClientGPUSkinningInfo.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
@@ -637,20 +638,28 @@ void GfxDeviceClient::SetTextureCombiners(TextureCombinersHandle textureCombiner
     }
     if (!m_Serialize)
         return m_RealDevice->SetTextureCombiners(record->internalHandle, props);
-    // The stages' values are not noted as patches: a list could not
-    // refresh them.
-    if (m_RecordingDepth > 0)
-        m_CurrentContext->recordFailed = true;
     // The stages' values are taken here, where the properties live; the
     // worker binds them.
     const int count = record->count;
     WriteCommand(Stream(), kGfxCmd_SetTextureCombiners);
     WritePointer(Stream(), record);
     auto* stages = static_cast<TexEnvData*>(Stream().GetWriteDataPointer(sizeof(TexEnvData) * count, 4));
+    if (stages == nullptr && m_RecordingDepth > 0 && count > 0)
+        m_CurrentContext->recordFailed = true;
     for (int i = 0; i < count && stages != nullptr; ++i)
     {
         const Facetry::TextureBinding& binding = record->bindings[i];
         TexEnvData data;
+        if (m_RecordingDepth > 0)
+        {
+            // A list replays the stage with the texture and matrix then in
+            // force; a stage whose texture cannot be refreshed spoils it.
+            if (!m_CurrentContext->patchInfo.AddPatchableTexEnv(binding.texName, binding.matrixName, kTexDimAny,
+                                                                &stages[i], Stream().GetBuffer(),
+                                                                PropertiesOrEmpty(props)))
+                m_CurrentContext->recordFailed = true;
+            continue;
+        }
         Facetry::GetTexEnvForBinding(binding, props)
             ->PrepareData(binding.texName.index, binding.matrixName, props, &data);
         std::memcpy(&stages[i], &data, sizeof(data));
@@ -1514,6 +1523,24 @@ bool GfxDeviceClient::IsRenderTargetConfigValid(uint32_t width, uint32_t height,
     return m_RealDevice->IsRenderTargetConfigValid(width, height, colorFormat, depthFormat);
 }
 
+// Answered on this thread: the format of an OpenGL ES 2 surface is kept in
+// its record, so the bound framebuffer (the render thread's) is not read.
+RenderTextureFormat GfxDeviceClient::GetDefaultRTFormat() const
+{
+    if (m_RealDevice == nullptr || GetRenderer() != kGfxRendererOpenGLES20)
+        return kRTFormatARGB32;
+    const auto* color = static_cast<const ClientRenderSurface*>(m_ActiveColorSurfaces[0].object);
+    return GetColorFormatGLES20(color != nullptr ? color->internalHandle.object : nullptr);
+}
+
+RenderTextureFormat GfxDeviceClient::GetDefaultHDRRTFormat() const
+{
+    if (m_RealDevice != nullptr && GetRenderer() == kGfxRendererOpenGLES20 &&
+        !gGraphicsCaps.supportsRenderTextureFormat[kRTFormatARGBHalf])
+        return GetDefaultRTFormat();
+    return kRTFormatARGBHalf;
+}
+
 void GfxDeviceClient::SetSurfaceFlags(RenderSurfaceHandle surface, uint32_t flags, uint32_t keepFlags)
 {
     // The record mirrors the flags, so that the engine reads from the
@@ -1870,6 +1897,9 @@ void GfxDeviceClient::BeginFrameStats()
     m_Stats.BeginFrameStats();
     if (!m_Serialize)
         return m_RealDevice->BeginFrameStats();
+    // The frame's CPU time leaves out the time spent waiting for room in
+    // the stream, so that time is counted per frame.
+    Stream().ResetWriterWaitTime();
     WriteCommand(Stream(), kGfxCmd_BeginFrameStats);
 }
 
@@ -1878,6 +1908,7 @@ void GfxDeviceClient::EndFrameStats()
     m_Stats.EndClientFrameStats();
     if (!m_Serialize)
         return m_RealDevice->EndFrameStats();
+    m_Stats.SubtractClientFrameTime(Stream().GetWriterWaitTime());
     WriteCommand(Stream(), kGfxCmd_EndFrameStats);
 }
 

@@ -195,7 +195,7 @@ void GfxDeviceWorker::EndSkinBatch()
 GfxDeviceStats GfxDeviceWorker::GetLastFrameStats() const
 {
     Mutex::AutoLock lock(m_StatsMutex);
-    return m_LastFrameStats;
+    return m_FrameStats;
 }
 
 RenderSurfaceHandle GfxDeviceWorker::RealSurface(const void* record) const

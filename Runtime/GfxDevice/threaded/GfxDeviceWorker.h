@@ -116,7 +116,7 @@ private:
     std::vector<uint8_t> m_IndexScratch;
     BuiltinShaderParamValues m_BuiltinValues;
     mutable Mutex m_StatsMutex;
-    GfxDeviceStats m_LastFrameStats;
+    GfxDeviceStats m_FrameStats;
     std::atomic<uint32_t> m_CurrentCPUFence{0};
     // A deque: the running jobs read their tasks where they are while more
     // are added.

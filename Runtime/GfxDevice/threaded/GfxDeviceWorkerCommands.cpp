@@ -643,10 +643,6 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunFrameCommand(uint32_t command, Threa
         }
         else
             device.PresentFrame();
-        {
-            Mutex::AutoLock lock(m_StatsMutex);
-            m_LastFrameStats = device.GetFrameStats();
-        }
         if (flags & 1)
             m_Present.Signal();
         break;
@@ -676,11 +672,27 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunFrameCommand(uint32_t command, Threa
         break;
     }
     case kGfxCmd_ResetFrameStats: device.ResetFrameStats(); break;
-    case kGfxCmd_BeginFrameStats: device.BeginFrameStats(); break;
-    case kGfxCmd_EndFrameStats: device.EndFrameStats(); break;
+    // The render side's frame time: the real device's block, less the time
+    // this thread waited for commands.
+    case kGfxCmd_BeginFrameStats:
+        device.GetFrameStats().BeginFrameStats();
+        stream.ResetReaderWaitTime();
+        break;
+    case kGfxCmd_EndFrameStats:
+        device.GetFrameStats().EndRenderFrameStats();
+        device.GetFrameStats().SubtractRenderFrameTime(stream.GetReaderWaitTime());
+        break;
     case kGfxCmd_SaveDrawStats: device.SaveDrawStats(); break;
     case kGfxCmd_RestoreDrawStats: device.RestoreDrawStats(); break;
-    case kGfxCmd_SynchronizeStats: device.SynchronizeStats(); break;
+    case kGfxCmd_SynchronizeStats:
+    {
+        // The client takes these at its next synchronisation, so it reads a
+        // whole frame's figures and never the render thread's live block.
+        Mutex::AutoLock lock(m_StatsMutex);
+        device.GetFrameStats().AccumulateUsedTextureUsage();
+        m_FrameStats = device.GetFrameStats();
+        break;
+    }
     case kGfxCmd_InsertCPUFence: m_CurrentCPUFence.fetch_add(1, std::memory_order_release); break;
     case kGfxCmd_AcquireThreadOwnership:
         // The client takes the device: give the context up and wait for it

@@ -141,11 +141,11 @@ void ThreadedDisplayList::PatchableData::WriteParameters(ThreadedStreamBuffer& s
         if (patch.patchFlags & GfxTexEnvPatch::kPatchTexture)
             if (uint8_t* slot = reserve(kListTexEnvPropertyBytes))
                 patch.texEnv->PrepareProperties(patch.nameIndex.index, reinterpret_cast<TexEnvProperties*>(slot));
-        if (patch.patchFlags & GfxTexEnvPatch::kPatchTexelSize)
+        if (patch.patchFlags & GfxTexEnvPatch::kPatchMatrix)
             if (uint8_t* slot = reserve(kListTexEnvMatrixBytes))
             {
                 bool identity = false;
-                patch.texEnv->PrepareMatrix(patch.texelSizeNameIndex, GlobalsOrEmpty(),
+                patch.texEnv->PrepareMatrix(patch.matrixNameIndex, GlobalsOrEmpty(),
                                             reinterpret_cast<Matrix4x4f*>(slot), identity);
             }
     }
@@ -184,11 +184,11 @@ void ThreadedDisplayList::PatchableData::PatchImmediate()
             patch.texEnv->PrepareProperties(patch.nameIndex.index, &properties);
             std::memcpy(block, &properties, sizeof(properties));
         }
-        if (patch.patchFlags & GfxTexEnvPatch::kPatchTexelSize)
+        if (patch.patchFlags & GfxTexEnvPatch::kPatchMatrix)
         {
             Matrix4x4f matrix;
             bool identity = false;
-            patch.texEnv->PrepareMatrix(patch.texelSizeNameIndex, GlobalsOrEmpty(), &matrix, identity);
+            patch.texEnv->PrepareMatrix(patch.matrixNameIndex, GlobalsOrEmpty(), &matrix, identity);
             std::memcpy(block + kListTexEnvPropertyBytes, matrix.GetPtr(), kListTexEnvMatrixBytes);
         }
     }
@@ -234,7 +234,7 @@ bool ThreadedDisplayList::PatchableData::Patch(ThreadedStreamBuffer& stream, std
                                           (recordedFlags & kTexEnvFlagIdentityMatrix));
             std::memcpy(block + 12, &flags, sizeof(flags));
         }
-        if (patch.patchFlags & GfxTexEnvPatch::kPatchTexelSize)
+        if (patch.patchFlags & GfxTexEnvPatch::kPatchMatrix)
             copy(patch.patchOffset + kListTexEnvPropertyBytes, kListTexEnvMatrixBytes, kListTexEnvMatrixBytes);
     }
     for (const GfxPatch& patch : patches[GfxPatchInfo::kPatchBuffer])

@@ -349,8 +349,10 @@ TEST(ProgramParametersTest, ATextureStageIsPatchedForTheMatrixItsEnvironmentName
     ASSERT_EQ(info.GetTexEnvPatches().size(), 2u);
     EXPECT_EQ(info.GetTexEnvPatches()[0].patchFlags, static_cast<uint32_t>(GfxTexEnvPatch::kPatchTexture));
     EXPECT_EQ(info.GetTexEnvPatches()[1].patchFlags,
-              static_cast<uint32_t>(GfxTexEnvPatch::kPatchTexture | GfxTexEnvPatch::kPatchTexelSize));
+              static_cast<uint32_t>(GfxTexEnvPatch::kPatchTexture | GfxTexEnvPatch::kPatchMatrix));
     EXPECT_EQ(info.GetTexEnvPatches()[1].patchOffset, sizeof(TexEnvData));
+    // With no name of the caller's, the patch keeps the environment's own.
+    EXPECT_EQ(info.GetTexEnvPatches()[1].matrixNameIndex, matrixName);
     EXPECT_EQ(slots[1].matrix[0], 2.0f);
     // A texture the sheets lack makes no patch.
     EXPECT_FALSE(info.AddPatchableTexEnv(Facetry::FastPropertyName("_PatchMissingTex"), Facetry::FastPropertyName(),

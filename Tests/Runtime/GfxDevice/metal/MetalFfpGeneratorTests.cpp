@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/FfpShaderGeneratorMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalSupport.h"
@@ -219,6 +221,60 @@ TEST(MetalFfpGenerator, TheUniformTablesHoldEveryBuiltInOnce)
     EXPECT_EQ(vertex[3].builtin, 14);
     EXPECT_STREQ(fragment[8].name, "alphaTestReference");
     EXPECT_EQ(fragment[8].builtin, 115);
+}
+
+TEST(MetalFfpGenerator, TheParameterTablesPlaceEveryRowAtItsOffsetInOneNamedBuffer)
+{
+    GpuProgramParameters vertex;
+    GpuProgramParameters fragment;
+    ffp::metal::FillProgramParams(vertex, fragment);
+    const struct
+    {
+        const GpuProgramParameters* params;
+        const char* buffer;
+        const ffp::metal::UniformRow* (*rows)(int&);
+        int size;
+    } tables[] = {{&vertex, "ffpMtlVProgUniform", ffp::metal::VProgUniformRows, 12 * 64 + 41 * 16},
+                  {&fragment, "ffpMtlFShaderUniform", ffp::metal::FShaderUniformRows, 9 * 16}};
+    for (const auto& table : tables)
+    {
+        EXPECT_EQ(table.params->GetStatus(), GpuProgramParameters::kStatusReady) << table.buffer;
+        ASSERT_EQ(table.params->GetConstantBuffers().size(), 1u) << table.buffer;
+        const GpuProgramParameters::ConstantBuffer& cb = table.params->GetConstantBuffers()[0];
+        EXPECT_EQ(cb.m_Name, Facetry::FastPropertyName(table.buffer));
+        EXPECT_EQ(cb.m_Size, table.size) << table.buffer;
+        EXPECT_TRUE(table.params->GetValueParams().empty()) << table.buffer;
+        int count = 0;
+        const ffp::metal::UniformRow* rows = table.rows(count);
+        int offset = 0;
+        int placed = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const bool matrix = rows[i].size == 64;
+            const char* name =
+                matrix ? GetBuiltinMatrixParamName(rows[i].builtin) : GetBuiltinVectorParamName(rows[i].builtin);
+            int cbIndex = -1;
+            if (const GpuProgramParameters::ValueParameter* param =
+                    table.params->FindParam(Facetry::FastPropertyName(name), &cbIndex))
+            {
+                EXPECT_EQ(param->m_Index, offset) << name;
+                EXPECT_EQ(cbIndex, 0) << name;
+                EXPECT_EQ(param->m_RowCount, matrix ? 4 : 1) << name;
+                ++placed;
+            }
+            else
+            {
+                // Per-draw matrices and vectors are kept as built-in indices.
+                const BuiltinShaderParamIndices& builtins = table.params->GetBuiltinParams();
+                for (const auto& m : builtins.mat)
+                    placed += m.location == offset && m.cbID == cb.m_Name.index && matrix ? 1 : 0;
+                for (const auto& v : builtins.vec)
+                    placed += v.location == offset && v.cbID == cb.m_Name.index && !matrix ? 1 : 0;
+            }
+            offset += rows[i].size;
+        }
+        EXPECT_EQ(placed, count) << table.buffer;
+    }
 }
 
 TEST(MetalFfpGenerator, TheGeneratedSourceCompilesWithBothEntryPoints)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <pthread.h>
+#include <thread>
 #include <vector>
 
 #include "External/facetry/Library/Facetry.h"
@@ -20,9 +21,11 @@
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/GfxDevice/GPUSkinningInfo.h"
 #include "Runtime/GfxDevice/GfxMatrixStamp.h"
+#include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Input/TimeSinceStartup.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Tests/Runtime/Shaders/RecordingGfxDevice.h"
@@ -78,7 +81,14 @@ public:
             held.WaitForSignal();
         }
     }
+    // Keeps the first combinerStages stages of each combiner set.
+    void SetTextureCombinersThreadable(TextureCombinersHandle, const TexEnvData* data, const Vector4f*) override
+    {
+        combinerSets.emplace_back(data, data + combinerStages);
+    }
     std::vector<std::vector<uint8_t>> uploads;
+    int combinerStages = 0;
+    std::vector<std::vector<TexEnvData>> combinerSets;
     std::vector<std::array<float, 4>> colors;
     std::vector<float> alphaRefs;
     bool holdInDepthState = false;
@@ -580,6 +590,114 @@ TEST(ThreadedClientTargets, PresentingAndStartingFrameStatsForgetTheBackBuffersC
             EXPECT_EQ(LoadState(color), kSurfaceLoadNothing) << row.name << (threaded ? " threaded" : " direct");
             EXPECT_EQ(LoadState(depth), kSurfaceLoadNothing) << row.name << (threaded ? " threaded" : " direct");
         }
+}
+
+namespace
+{
+// Holds the render thread in a depth change for `holdSeconds`, while the
+// client writes far more than its small ring holds, so that it waits for
+// room in the stream.
+void WriteUntilTheRingWaits(GfxDeviceClient& client, UploadRecordingDevice& device, double holdSeconds)
+{
+    GfxDepthState depthDesc = {};
+    depthDesc.depthFunc = kFuncLess;
+    DeviceDepthState* depth = client.CreateDepthState(depthDesc);
+    device.holdInDepthState = true;
+    client.SetDepthState(depth);
+    client.GetCommandQueue().WriteSubmitData();
+    std::thread releaser([&device, holdSeconds] {
+        device.holding.WaitForSignal();
+        Thread::Sleep(holdSeconds);
+        device.held.Signal();
+    });
+    const float color[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    for (int i = 0; i < 2000; ++i)
+    {
+        client.SetColor(color);
+        client.GetCommandQueue().WriteSubmitData();
+    }
+    releaser.join();
+}
+
+// A threaded client over the recording device, with a 4 KiB ring.
+struct SmallRingClient
+{
+    SmallRingClient()
+    {
+        EXPECT_EQ(client.StartWorker(&device, true), &device);
+        client.SetRealGfxDevice(&device);
+    }
+    UploadRecordingDevice device;
+    GfxDeviceClient client{true, 4096};
+};
+}  // namespace
+
+TEST(ThreadedClientStats, FrameCpuTimeLeavesOutTheWaitForRoomInTheStream)
+{
+    SmallRingClient ring;
+    UploadRecordingDevice& device = ring.device;
+    GfxDeviceClient& client = ring.client;
+
+    // A wait before the frame starts is not the frame's.
+    WriteUntilTheRingWaits(client, device, 0.1);
+    ASSERT_GT(client.GetCommandQueue().GetWriterWaitTime(), 0.05);
+    client.ResetFrameStats();
+    const double outerStart = GetTimeSinceStartup();
+    client.BeginFrameStats();
+    EXPECT_EQ(client.GetCommandQueue().GetWriterWaitTime(), 0.0);
+
+    WriteUntilTheRingWaits(client, device, 0.3);
+    const double waited = client.GetCommandQueue().GetWriterWaitTime();
+    ASSERT_GT(waited, 0.2);
+    client.EndFrameStats();
+    const double outer = GetTimeSinceStartup() - outerStart;
+
+    const float frame = client.GetFrameStats().GetClientFrameTime();
+    EXPECT_GE(frame, 0.0f);
+    EXPECT_LE(frame, outer - waited + 1e-3) << "waited " << waited << " of " << outer;
+    client.FinishRendering();
+    EXPECT_EQ(device.colors.size(), 4000u);
+}
+
+TEST(ThreadedClientStats, RenderFrameTimeLeavesOutTheWorkersWaitForCommands)
+{
+    SmallRingClient ring;
+    UploadRecordingDevice& device = ring.device;
+    GfxDeviceClient& client = ring.client;
+    client.ResetFrameStats();
+    client.BeginFrameStats();
+    client.GetCommandQueue().WriteSubmitData();
+    const double start = GetTimeSinceStartup();
+    // The render thread has nothing to read meanwhile.
+    Thread::Sleep(0.2);
+    client.EndFrameStats();
+    client.FinishRendering();
+    const double interval = GetTimeSinceStartup() - start;
+    ASSERT_GE(interval, 0.2);
+
+    const GfxDeviceStats& stats = device.GetFrameStats();
+    // The render side's time, not the client's, and less the idle wait.
+    EXPECT_EQ(stats.GetClientFrameTime(), 0.0f);
+    EXPECT_GE(stats.GetRenderFrameTime(), -1e-3f);
+    EXPECT_LT(stats.GetRenderFrameTime(), 0.1f);
+}
+
+TEST(ThreadedClientStats, SynchronizingTakesTheFiguresTheRenderThreadPublishedAtThePreviousOne)
+{
+    SmallRingClient ring;
+    UploadRecordingDevice& device = ring.device;
+    GfxDeviceClient& client = ring.client;
+    client.FinishRendering();
+    // The render thread is idle until the next command.
+    device.GetFrameStats().AddDrawCall(3, 9);
+    client.PresentFrame();
+    client.FinishRendering();
+    client.SynchronizeStats();
+    EXPECT_EQ(client.GetFrameStats().GetDrawStats().calls, 0) << "a present publishes nothing";
+    client.FinishRendering();
+    client.SynchronizeStats();
+    EXPECT_EQ(client.GetFrameStats().GetDrawStats().calls, 1);
+    EXPECT_EQ(client.GetFrameStats().GetDrawStats().vertices, 9);
 }
 
 TEST(ThreadedClientTargets, TheRenderThreadRunsUnderTheWorkersNameAtNormalPriority)
@@ -1534,6 +1652,105 @@ TEST_F(ThreadedDisplayListTest, UploadSpoilsTheRecordingButReachesTheDevice)
     list->Release();
 }
 
+namespace
+{
+std::vector<float> MatrixOf(const TexEnvData& stage)
+{
+    return std::vector<float>(stage.matrix.GetPtr(), stage.matrix.GetPtr() + 16);
+}
+
+// Records two combiner stages: the first takes its texture and matrix from
+// the global sheet, the second its texture from a material's own sheet.
+// Replays the list after the global texture and matrix change and checks
+// that only the first stage follows them.
+void RecordAndReplayCombiners(GfxDeviceClient& client, UploadRecordingDevice& device)
+{
+    const GraphicsCaps saved = gGraphicsCaps;
+    gGraphicsCaps.maxTexUnits = 4;
+    const Facetry::FastPropertyName global = CombinerTexture("_ListStageTex", kTexDim2D, kTexGenNone);
+    const Facetry::FastPropertyName matrix("_ListStageMatrix");
+    Facetry::TexEnv* globalEnv = Globals().GetOrCreateTextureProperty(global).texEnv;
+    // Sheets go by reference count.
+    std::unique_ptr<Facetry::PropertySheet, void (*)(Facetry::PropertySheet*)> owned(
+        new Facetry::PropertySheet(), [](Facetry::PropertySheet* sheet) { sheet->Release(); });
+    Facetry::PropertySheet& material = *owned;
+    const Facetry::FastPropertyName own("_ListStageOwnTex");
+    material.GetOrCreateTextureProperty(own).texEnv->SetTextureInfo(21, kTexDim2D, nullptr, nullptr);
+    std::vector<Facetry::TextureBinding> stages = Stages(2, global);
+    stages[0].matrixName = matrix;
+    stages[1].texName = own;
+    TextureCombinersHandle handle = client.CreateTextureCombiners(2, stages.data(), &material, false, false);
+    ASSERT_TRUE(handle.IsValid());
+    device.combinerStages = 2;
+
+    globalEnv->SetTextureInfo(11, kTexDim2D, nullptr, nullptr);
+    const std::vector<float> recorded(16, 3.0f);
+    Globals().SetValueProp(matrix, 16, recorded.data());
+    ASSERT_TRUE(client.BeginRecording());
+    client.SetTextureCombiners(handle, &material);
+    GfxDisplayList* list = nullptr;
+    EXPECT_TRUE(client.EndRecording(&list));
+    ASSERT_NE(list, nullptr);
+
+    globalEnv->SetTextureInfo(12, kTexDim2D, nullptr, nullptr);
+    const std::vector<float> replayed(16, 5.0f);
+    Globals().SetValueProp(matrix, 16, replayed.data());
+    material.GetOrCreateTextureProperty(own).texEnv->SetTextureInfo(22, kTexDim2D, nullptr, nullptr);
+    list->Call();
+    client.FinishRendering();
+
+    ASSERT_EQ(device.combinerSets.size(), 2u);
+    const struct
+    {
+        TextureID first;
+        const std::vector<float>* matrix;
+    } expected[] = {{11, &recorded}, {12, &replayed}};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(device.combinerSets[i][0].textureID, expected[i].first) << i;
+        EXPECT_EQ(device.combinerSets[i][0].name, global.index) << i;
+        EXPECT_EQ(MatrixOf(device.combinerSets[i][0]), *expected[i].matrix) << i;
+        // The material's own texture is not a patch: the list keeps the
+        // one in force when it was recorded.
+        EXPECT_EQ(device.combinerSets[i][1].textureID, 21) << i;
+    }
+    list->Release();
+    client.DeleteTextureCombiners(handle);
+    gGraphicsCaps = saved;
+}
+}  // namespace
+
+TEST_F(ThreadedDisplayListTest, CombinerStagesFollowTheGlobalTextureAndMatrixOnReplay)
+{
+    RecordAndReplayCombiners(*m_Client, m_Recording);
+}
+
+TEST(ThreadedDisplayListUnthreaded, CombinerStagesFollowTheGlobalTextureAndMatrixOnReplay)
+{
+    UnthreadedClient unthreaded;
+    RecordAndReplayCombiners(unthreaded.client, unthreaded.device);
+}
+
+TEST_F(ThreadedDisplayListTest, CombinerStageWithoutAnyTextureSpoilsTheRecordingButReachesTheDevice)
+{
+    const GraphicsCaps saved = gGraphicsCaps;
+    gGraphicsCaps.maxTexUnits = 4;
+    std::vector<Facetry::TextureBinding> stages = Stages(1, Facetry::FastPropertyName("_ListStageNowhere"));
+    TextureCombinersHandle handle =
+        m_Client->CreateTextureCombiners(1, stages.data(), Facetry::g_GlobalProperties, false, false);
+    ASSERT_TRUE(handle.IsValid());
+    m_Recording.combinerStages = 1;
+    ASSERT_TRUE(m_Client->BeginRecording());
+    m_Client->SetTextureCombiners(handle, nullptr);
+    GfxDisplayList* list = nullptr;
+    EXPECT_FALSE(m_Client->EndRecording(&list));
+    EXPECT_EQ(list, nullptr);
+    m_Client->FinishRendering();
+    EXPECT_EQ(m_Recording.combinerSets.size(), 1u);
+    m_Client->DeleteTextureCombiners(handle);
+    gGraphicsCaps = saved;
+}
+
 TEST_F(ThreadedDisplayListTest, ClientFogMirrorFollowsTheListsLastFogChange)
 {
     GfxFogParams fog = {};
@@ -1720,8 +1937,8 @@ TEST(ThreadedDisplayListPatches, TexEnvPatchWritesOnlyItsFlaggedParts)
         bool propertiesChange, matrixChanges;
     };
     const Case cases[] = {{GfxTexEnvPatch::kPatchTexture, true, false},
-                          {GfxTexEnvPatch::kPatchTexelSize, false, true},
-                          {GfxTexEnvPatch::kPatchTexture | GfxTexEnvPatch::kPatchTexelSize, true, true}};
+                          {GfxTexEnvPatch::kPatchMatrix, false, true},
+                          {GfxTexEnvPatch::kPatchTexture | GfxTexEnvPatch::kPatchMatrix, true, true}};
     for (const Case& c : cases)
     {
         ThreadedDisplayList::PatchableData data;
@@ -2018,6 +2235,44 @@ TEST_P(ThreadedDeviceGLESTest, FrameThroughTheWorkerHasTheDirectPixels)
     for (size_t i = 0; i < direct.size(); ++i)
         differing += direct[i] != threaded[i] ? 1 : 0;
     EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(CheckNoGLErrors());
+}
+
+// The client answers the default formats on its own thread: on OpenGL ES 2
+// the format of the surface bound as colour target 0, elsewhere the fixed
+// answers.
+TEST_P(ThreadedDeviceGLESTest, DefaultFormatsFollowTheBoundSurfaceOnOpenGLES2)
+{
+    ASSERT_TRUE(gGraphicsCaps.supportsRenderTextureFormat[kRTFormatRGB565]);
+    GfxThreadableDevice& real = static_cast<GfxThreadableDevice&>(Device());
+    {
+        GfxDeviceClient client(true, 0);
+        ASSERT_EQ(client.StartWorker(&real, true), &real);
+        client.SetRealGfxDevice(&real);
+        SetGfxDevice(&client);
+        const bool es2 = client.GetRenderer() == kGfxRendererOpenGLES20;
+        EXPECT_EQ(es2, Version() == 2);
+
+        RenderSurfaceHandle color =
+            client.CreateRenderColorSurface(client.CreateTextureID(), 16, 16, 1, 0, kTexDim2D, kRTFormatRGB565, 0);
+        client.SetRenderTargets(1, &color, RenderSurfaceHandle(), 0, kCubeFaceUnknown);
+        client.FinishRendering();
+        const RenderTextureFormat expected = es2 ? kRTFormatRGB565 : kRTFormatARGB32;
+        EXPECT_EQ(client.GetDefaultRTFormat(), expected);
+        const bool half = gGraphicsCaps.supportsRenderTextureFormat[kRTFormatARGBHalf];
+        EXPECT_EQ(client.GetDefaultHDRRTFormat(), es2 && !half ? expected : kRTFormatARGBHalf);
+        // Without half-float targets, OpenGL ES 2 falls back to the bound format.
+        gGraphicsCaps.supportsRenderTextureFormat[kRTFormatARGBHalf] = false;
+        EXPECT_EQ(client.GetDefaultHDRRTFormat(), es2 ? kRTFormatRGB565 : kRTFormatARGBHalf);
+        gGraphicsCaps.supportsRenderTextureFormat[kRTFormatARGBHalf] = half;
+
+        RenderSurfaceHandle back = client.GetBackBufferColorSurface();
+        client.SetRenderTargets(1, &back, client.GetBackBufferDepthSurface(), 0, kCubeFaceUnknown);
+        client.DestroyRenderSurface(color);
+        client.FinishRendering();
+        EXPECT_EQ(client.GetDefaultRTFormat(), es2 ? GetColorFormatGLES20(nullptr) : kRTFormatARGB32);
+    }
+    SetGfxDevice(&real);
     EXPECT_TRUE(CheckNoGLErrors());
 }
 
