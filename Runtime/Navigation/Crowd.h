@@ -173,6 +173,11 @@ struct UpdateCrowdInfo
 float CalculateKnownPathLength(const float* pos, int ncorners, const unsigned char* cornerFlags,
                                const float* cornerVerts, const dtPathCorridor& corridor);
 int CalculateNumberOfJobs(const UpdateCrowdInfo& all, const JobScheduler* scheduler);
+// Splits all's active ids into n consecutive chunks, one per job: chunk k
+// takes (ids left) / (n - k), so no chunk is larger than a later one and
+// every id is in exactly one chunk. jobs holds n entries; n below 1 counts
+// as 1.
+void PrepareJobData(const UpdateCrowdInfo& all, int n, UpdateCrowdInfo* jobs);
 // The threads that share an update's phases: 1 (inline) for a small crowd
 // or no workers, else at most the jobs CalculateNumberOfJobs allows and no
 // more than the workers and the calling thread have processors for.

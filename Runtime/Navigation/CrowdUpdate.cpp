@@ -774,6 +774,18 @@ int CalculateNumberOfJobs(const UpdateCrowdInfo& all, const JobScheduler* schedu
     return dtMin(dtMin(all.count / CROWD_MIN_AGENTS_PER_JOB, 4 * w + 4), DT_CROWD_MAX_JOBS);
 }
 
+void PrepareJobData(const UpdateCrowdInfo& all, int n, UpdateCrowdInfo* jobs)
+{
+    n = dtMax(n, 1);
+    int start = 0;
+    for (int k = 0; k < n; ++k)
+    {
+        const int size = (all.count - start) / (n - k);
+        jobs[k] = {all.agents, all.links, all.activeIds + start, size};
+        start += size;
+    }
+}
+
 int CrowdParticipantCount(const UpdateCrowdInfo& all, const JobScheduler* scheduler)
 {
     const int jobs = CalculateNumberOfJobs(all, scheduler);

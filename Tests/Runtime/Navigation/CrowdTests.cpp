@@ -191,6 +191,33 @@ TEST(CrowdTests, JobCountFollowsAgentsAndWorkers)
     }
 }
 
+TEST(CrowdTests, JobDataSplitsTheActiveListIntoConsecutiveChunks)
+{
+    struct Case
+    {
+        int agents, jobs;
+        std::vector<int> sizes;
+    } cases[] = {{120, 2, {60, 60}}, {130, 2, {65, 65}}, {131, 2, {65, 66}}, {103, 4, {25, 26, 26, 26}},
+                 {49, 1, {49}},      {0, 1, {0}},        {0, 0, {0}},        {3, 5, {0, 0, 1, 1, 1}}};
+    for (const Case& c : cases)
+    {
+        std::vector<int> ids(static_cast<size_t>(c.agents));
+        for (int i = 0; i < c.agents; ++i)
+            ids[static_cast<size_t>(i)] = 1000 + i;
+        UpdateCrowdInfo all = {nullptr, nullptr, ids.data(), c.agents};
+        std::vector<UpdateCrowdInfo> jobs(c.sizes.size());
+        PrepareJobData(all, c.jobs, jobs.data());
+        int next = 0;
+        for (size_t k = 0; k < c.sizes.size(); ++k)
+        {
+            EXPECT_EQ(jobs[k].count, c.sizes[k]) << c.agents << " agents, chunk " << k;
+            EXPECT_EQ(jobs[k].activeIds, ids.data() + next) << c.agents << " agents, chunk " << k;
+            next += jobs[k].count;
+        }
+        EXPECT_EQ(next, c.agents);
+    }
+}
+
 TEST(CrowdTests, ParticipantsFollowAgentsWorkersAndProcessors)
 {
     std::vector<int> ids(1000);
