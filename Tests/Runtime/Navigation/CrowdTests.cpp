@@ -74,8 +74,6 @@ struct CrowdOnMap
     explicit CrowdOnMap(const navtest::GridMap& map, int iterations = 100) : mesh(navtest::BuildMesh(map))
     {
         ready = crowd.init(4, iterations) && crowd.setNavMesh(mesh.get(), 4.0f);
-        // Shared updates stay shared, however long they take here.
-        crowd.setTeamFollowsLoad(false);
     }
     std::unique_ptr<dtNavMesh, MeshDeleter> mesh;
     dtCrowd crowd;
@@ -216,31 +214,6 @@ TEST(CrowdTests, JobDataSplitsTheActiveListIntoConsecutiveChunks)
         }
         EXPECT_EQ(next, c.agents);
     }
-}
-
-TEST(CrowdTests, ParticipantsFollowAgentsWorkersAndProcessors)
-{
-    std::vector<int> ids(1000);
-    const int processors = ProcessorsAvailableToProcess();
-    struct Case
-    {
-        int agents, workers, participants;
-    } cases[] = {{49, 8, 1}, {120, 1, 2}, {120, 8, 2}, {1000, 2, 3}, {1000, 15, 16}};
-    for (const Case& c : cases)
-    {
-        const UpdateCrowdInfo all = {nullptr, nullptr, ids.data(), c.agents};
-        JobScheduler scheduler(c.workers, 1);
-        EXPECT_EQ(CrowdParticipantCount(all, &scheduler), dtMin(c.participants, dtMax(processors, 1)))
-            << c.agents << " agents, " << c.workers << " workers";
-    }
-    const UpdateCrowdInfo all = {nullptr, nullptr, ids.data(), 1000};
-    EXPECT_EQ(CrowdParticipantCount(all, nullptr), 1);
-    // Spans: the whole list alone, at least 4 and at most 64 agents shared.
-    EXPECT_EQ(CrowdSpanSize(500, 1), 500);
-    EXPECT_EQ(CrowdSpanSize(0, 1), 1);
-    EXPECT_EQ(CrowdSpanSize(500, 4), 15);
-    EXPECT_EQ(CrowdSpanSize(60, 4), 4);
-    EXPECT_EQ(CrowdSpanSize(100000, 4), 64);
 }
 
 // A room crowd of count agents in a grid, each sent across the room; the
@@ -748,10 +721,8 @@ TEST(CrowdJobsTests, AgentsQueueingForALinkGiveTheInlineCrowdOnWorkers)
 
 TEST(CrowdJobsTests, ABusySchedulerLeavesTheUpdateInline)
 {
-    // The scheduler's only group is held: the helpers cannot be asked for,
-    // and the update runs alone (and does not wait for them). On one
-    // processor it asks for none and runs alone anyway.
-    const bool asksForHelpers = ProcessorsAvailableToProcess() > 1;
+    // The scheduler's only group is held: the job phases get no group, and
+    // their jobs run at once on the updating thread.
     const auto alone = ChangingCrowd(130, nullptr);
     JobScheduler scheduler(3, 1);
     const JobGroupID held = scheduler.BeginGroup(1);
@@ -760,7 +731,7 @@ TEST(CrowdJobsTests, ABusySchedulerLeavesTheUpdateInline)
     {
         ScopedLogCapture log;
         shared = ChangingCrowd(130, &scheduler);
-        EXPECT_EQ(log.Count("too many job groups") > 0, asksForHelpers);
+        EXPECT_GT(log.Count("too many job groups"), 0);
     }
     scheduler.WaitForGroup(held);
     EXPECT_TRUE(shared == alone);
@@ -805,90 +776,25 @@ void ExpectTheInlineCrowdWithWorkersHeld(int heldWorkers)
         EXPECT_TRUE(shared[step] == alone[step]) << "step " << step;
 }
 
-TEST(CrowdJobsTests, WorkersAllBusyLeaveTheSharedPhasesToTheMainThread)
+TEST(CrowdJobsTests, WorkersAllBusyLeaveTheJobsToTheMainThread)
 {
-    // The helpers are asked for and never come until the update's end runs
-    // them itself, and the main thread works every share alone.
+    // No worker takes the jobs: the wait for each phase runs them.
     ExpectTheInlineCrowdWithWorkersHeld(3);
 }
 
-TEST(CrowdJobsTests, HelpersThatJoinOneByOneGiveTheInlineCrowd)
+TEST(CrowdJobsTests, OneFreeWorkerAndTheMainThreadGiveTheInlineCrowd)
 {
-    // The third worker runs every helper: the shares of the helpers that
-    // are missing are taken by the others, in every update.
+    // The third worker and the waiting thread share every phase's jobs.
     ExpectTheInlineCrowdWithWorkersHeld(2);
 }
 
-// A scripted run of updates: what each took per agent, inline and shared,
-// and the kind the choice then runs.
-TEST(CrowdTests, TheTeamChoiceRunsTheKindThatTookLessAndTriesTheOtherNowAndThen)
-{
-    CrowdTeamChoice choice;
-    EXPECT_EQ(choice.Choose(1), 1);
-    // Shared first, then inline once; shared takes less and stays.
-    for (int k = 0; k < CrowdTeamChoice::kFirstTry; ++k)
-    {
-        ASSERT_EQ(choice.Choose(4), 4) << k;
-        choice.Record(4, 100e-6, 100);
-    }
-    ASSERT_EQ(choice.Choose(4), 1);
-    choice.Record(1, 150e-6, 100);
-    int shared = 0, updates = 0;
-    for (; updates < CrowdTeamChoice::kFirstRetry; ++updates)
-    {
-        const int participants = choice.Choose(4);
-        shared += participants > 1 ? 1 : 0;
-        choice.Record(participants, participants > 1 ? 100e-6 : 150e-6, 100);
-    }
-    EXPECT_EQ(shared, updates);
-    // One update that lost its processor is the longest of the recent
-    // ones, which the choice leaves out: still shared.
-    choice.Record(choice.Choose(4), 10e-3, 100);
-    EXPECT_EQ(choice.Choose(4), 4);
-    choice.Record(4, 100e-6, 100);
-    // Times a clock or a crowd cannot give change nothing.
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const double seconds : {nan, -1.0, std::numeric_limits<double>::infinity()})
-    {
-        EXPECT_EQ(choice.Choose(4), 4);
-        choice.Record(4, seconds, 100);
-    }
-    EXPECT_EQ(choice.Choose(4), 4);
-    choice.Record(4, 10e-3, 0);
-    // A lasting load on the helpers: inline within a few updates.
-    int sharedUnderLoad = 0;
-    for (int k = 0; k < 8 && choice.Choose(4) > 1; ++k, ++sharedUnderLoad)
-        choice.Record(4, 2e-3, 100);
-    EXPECT_LE(sharedUnderLoad, 6);
-    EXPECT_EQ(choice.Choose(4), 1);
-    choice.Record(1, 150e-6, 100);
-    // The load goes: shared is tried within the first interval and taken.
-    int tried = -1;
-    for (int k = 0; k <= CrowdTeamChoice::kFirstRetry && tried < 0; ++k)
-    {
-        const int participants = choice.Choose(4);
-        if (participants > 1)
-            tried = k;
-        choice.Record(participants, participants > 1 ? 100e-6 : 150e-6, 100);
-    }
-    EXPECT_GE(tried, 0);
-    EXPECT_EQ(choice.Choose(4), 4);
-    choice.Record(4, 100e-6, 100);
-    // Off, the choice always runs what is wanted.
-    choice.FollowLoad(false);
-    choice.Record(4, 1.0, 100);
-    EXPECT_EQ(choice.Choose(4), 4);
-    EXPECT_EQ(choice.Choose(3), 3);
-}
-
-// A crowd whose shared updates run inline now and then (the team choice
-// on) still gives the inline crowd, through the switches.
-TEST(CrowdJobsTests, UpdatesThatSwitchBetweenInlineAndSharedGiveTheInlineCrowd)
+// A crowd of 120 updated as jobs for many frames, agents arriving and
+// braking among the others, still gives the inline crowd.
+TEST(CrowdJobsTests, ALongRunOnWorkersGivesTheInlineCrowd)
 {
     JobScheduler scheduler(3, 2);
     CrowdOnMap alone(Room()), shared(Room());
     ASSERT_TRUE(alone.ready && shared.ready);
-    shared.crowd.setTeamFollowsLoad(true);
     const dtCrowdAgentParams params = AgentParams();
     for (int k = 0; k < 120; ++k)
     {
@@ -901,7 +807,7 @@ TEST(CrowdJobsTests, UpdatesThatSwitchBetweenInlineAndSharedGiveTheInlineCrowd)
             ASSERT_TRUE(SendTo(*crowd, h, goal, nullptr));
         }
     }
-    for (int step = 0; step < 2 * CrowdTeamChoice::kFirstRetry + 10; ++step)
+    for (int step = 0; step < 140; ++step)
     {
         alone.crowd.update(0.1f, nullptr);
         shared.crowd.update(0.1f, &scheduler);
