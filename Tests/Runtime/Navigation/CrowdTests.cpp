@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sched.h>
@@ -174,7 +175,9 @@ TEST(CrowdTests, JobCountFollowsAgentsAndWorkers)
     struct Case
     {
         int agents, workers, jobs;
-    } cases[] = {{120, 1, 2}, {130, 8, 2}, {49, 8, 1}, {500, 0, 1}, {1000, 8, 16}, {1000, 2, 12}};
+    } cases[] = {{120, 1, 2},   {130, 8, 2},   {49, 8, 1},    {50, 8, 1},    {99, 8, 1},    {100, 8, 2},
+                 {0, 8, 1},     {500, 0, 1},   {1000, 8, 16}, {1000, 2, 12}, {1000, 3, 16}, {850, 15, 16},
+                 {600, 1, 8},   {5000, 1, 8}};
     for (const Case& c : cases)
     {
         std::vector<int> ids(static_cast<size_t>(c.agents));
@@ -214,6 +217,59 @@ TEST(CrowdTests, JobDataSplitsTheActiveListIntoConsecutiveChunks)
         }
         EXPECT_EQ(next, c.agents);
     }
+}
+
+// What the jobs of one phase ran: how often each job index came (the
+// last entry counts indices out of range), and how many runs were not on
+// the calling thread.
+struct PhaseRecord
+{
+    std::atomic<int> runs[DT_CROWD_MAX_JOBS + 1];
+    std::atomic<int> offCaller{0};
+    std::thread::id caller = std::this_thread::get_id();
+    PhaseRecord()
+    {
+        for (std::atomic<int>& r : runs)
+            r.store(0);
+    }
+};
+
+void RecordJob(void* data, int k)
+{
+    PhaseRecord& record = *static_cast<PhaseRecord*>(data);
+    record.runs[k >= 0 && k < DT_CROWD_MAX_JOBS ? k : DT_CROWD_MAX_JOBS].fetch_add(1);
+    if (std::this_thread::get_id() != record.caller)
+        record.offCaller.fetch_add(1);
+}
+
+TEST(CrowdJobsTests, AJobPhaseRunsEachJobIndexOnce)
+{
+    JobScheduler workers(3, 2), busy(3, 1);
+    const JobGroupID held = busy.BeginGroup(1);
+    ASSERT_NE(held, JobScheduler::kNoGroup);
+    struct Case
+    {
+        JobScheduler* scheduler;
+        int n, jobs;
+        bool onCaller;
+    } cases[] = {{nullptr, 1, 1, true},   {&workers, 1, 1, true},   {&workers, 0, 1, true},
+                 {&workers, -3, 1, true}, {&workers, 2, 2, false},  {&workers, 7, 7, false},
+                 {&workers, 16, 16, false}, {&workers, 40, 16, false}, {&busy, 5, 5, true}};
+    for (const Case& c : cases)
+    {
+        PhaseRecord record;
+        {
+            // The busy scheduler has no group to give: its jobs run at once.
+            ScopedLogCapture log;
+            RunCrowdJobPhase(c.scheduler, c.n, &RecordJob, &record);
+        }
+        for (int k = 0; k < DT_CROWD_MAX_JOBS; ++k)
+            EXPECT_EQ(record.runs[k].load(), k < c.jobs ? 1 : 0) << c.n << " jobs, index " << k;
+        EXPECT_EQ(record.runs[DT_CROWD_MAX_JOBS].load(), 0) << c.n << " jobs";
+        if (c.onCaller)
+            EXPECT_EQ(record.offCaller.load(), 0) << c.n << " jobs";
+    }
+    busy.WaitForGroup(held);
 }
 
 // A room crowd of count agents in a grid, each sent across the room; the
