@@ -1416,3 +1416,99 @@ TEST(CrowdJobsTests, TwoAgentsAtOneLinkInOneUpdateAsTheCrowdShrinksAndGrowsGiveT
                                   [](int n, JobScheduler* scheduler) { return TwoAtOneLinkCrowd(n, scheduler); });
 }
 }  // namespace file_Tests_Runtime_Navigation_CrowdTests
+
+namespace file_Tests_Runtime_Navigation_CrowdTests
+{
+TEST(CrowdTests, AHigherPriorityAgentKeepsItsWayAndTheOthersYield)
+{
+    CrowdOnMap on(Room());
+    ASSERT_TRUE(on.ready);
+    dtCrowd& crowd = on.crowd;
+    dtCrowdAgentParams high = AgentParams(), low = AgentParams();
+    high.priority = 5;
+    dtCrowdHandle lead = -1;
+    const float start[3] = {5.0f, 0, 10.5f}, goal[3] = {15.0f, 0, 10.5f};
+    ASSERT_TRUE(crowd.addAgent(lead, start, &high));
+    ASSERT_TRUE(SendTo(crowd, lead, goal));
+    std::vector<dtCrowdHandle> others;
+    for (const float z : {10.9f, 10.1f})
+    {
+        const float pos[3] = {8.0f, 0, z}, away[3] = {2.0f, 0, z};
+        dtCrowdHandle h = -1;
+        ASSERT_TRUE(crowd.addAgent(h, pos, &low));
+        ASSERT_TRUE(SendTo(crowd, h, away));
+        others.push_back(h);
+    }
+    int seenByOthers = 0, separated = 0;
+    for (int step = 0; step < 20; ++step)
+    {
+        crowd.update(0.1f, nullptr);
+        const dtCrowdAgent& a = *crowd.getAgent(lead);
+        // It lists none of them, so nothing turns it from its corner.
+        ASSERT_EQ(a.nneis, 0) << "step " << step;
+        if (a.ncorners > 0 && a.desiredSpeed > 0)
+        {
+            float dir[3];
+            dtVsub(dir, crowd.getAgent(lead)->cornerVerts, a.npos);
+            dir[1] = 0;
+            dtVnormalize(dir);
+            EXPECT_NEAR(a.dvel[0], dir[0] * a.desiredSpeed, 1e-4f) << "step " << step;
+            EXPECT_NEAR(a.dvel[2], dir[2] * a.desiredSpeed, 1e-4f) << "step " << step;
+        }
+        for (const dtCrowdHandle h : others)
+        {
+            const dtCrowdAgent& o = *crowd.getAgent(h);
+            for (int j = 0; j < o.nneis; ++j)
+                seenByOthers += o.neis[j].idx == 0 ? 1 : 0;
+            // Steered off its way (x) by the one it yields to.
+            separated += std::fabs(o.dvel[2]) > 0.05f ? 1 : 0;
+        }
+    }
+    EXPECT_GT(seenByOthers, 0);
+    EXPECT_GT(separated, 0);
+}
+
+TEST(CrowdTests, AnAgentAtAnOccupiedLinkWaitsStillAndEntersOnceItIsFree)
+{
+    navtest::GridMap map;
+    map.rows.assign(16, ".......#........");
+    map.cellsPerTileX = 8;
+    map.cellsPerTileZ = 8;
+    CrowdOnMap on(map);
+    ASSERT_TRUE(on.ready);
+    const float a[3] = {6.5f, 0, 8.0f}, b[3] = {8.5f, 0, 8.0f};
+    ASSERT_NE(on.mesh->AddDynamicOffMeshLink(a, b, 1, false, 0), 0u);
+    dtCrowdAgentParams params = AgentParams();
+    params.updateFlags = DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK;
+    dtCrowdHandle first = -1, second = -1;
+    const float p0[3] = {4.0f, 0, 11.0f}, p1[3] = {4.0f, 0, 5.0f}, goal[3] = {12.0f, 0, 8.0f};
+    ASSERT_TRUE(on.crowd.addAgent(first, p0, &params));
+    ASSERT_TRUE(on.crowd.addAgent(second, p1, &params));
+    ASSERT_TRUE(SendTo(on.crowd, first, goal));
+    ASSERT_TRUE(SendTo(on.crowd, second, goal));
+    int waited = 0, freedAt = -1, enteredAt = -1;
+    bool firstOnLink = false;
+    for (int step = 0; step < 80 && enteredAt < 0; ++step)
+    {
+        on.crowd.update(0.1f, nullptr);
+        const dtCrowdAgent& f = *on.crowd.getAgent(first);
+        const dtCrowdAgent& w = *on.crowd.getAgent(second);
+        if (f.state == DT_CROWDAGENT_STATE_OFFMESH)
+            firstOnLink = true;
+        else if (firstOnLink && freedAt < 0)
+            freedAt = step;
+        if (w.state == DT_CROWDAGENT_STATE_WAITING_OFFMESH)
+        {
+            ++waited;
+            EXPECT_EQ(w.desiredSpeed, 0.0f) << "step " << step;
+            EXPECT_EQ(dtVlen(w.dvel), 0.0f) << "step " << step;
+        }
+        else if (w.state == DT_CROWDAGENT_STATE_OFFMESH && waited > 0)
+            enteredAt = step;
+    }
+    EXPECT_GT(waited, 0);
+    ASSERT_GE(freedAt, 0);
+    // The link is freed at the end of an update; the next one takes it.
+    EXPECT_EQ(enteredAt, freedAt + 1);
+}
+}  // namespace file_Tests_Runtime_Navigation_CrowdTests
