@@ -16,6 +16,7 @@
 #include "Runtime/Animation/AnimationRegistration.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/Avatar.h"
+#include "Runtime/Animation/ScratchArray.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Filters/Renderer.h"
 #include "Runtime/GameCode/GameClock.h"
@@ -29,27 +30,9 @@ namespace
 constexpr float kContributionThreshold = 0.0001f;
 
 // Scratch memory of one update or blend: on the stack while it needs fewer
-// than 125 blocks of 16 bytes, then in the temporary allocator.
+// than 125 blocks of 16 bytes.
 template <class T>
-class ScratchArray
-{
-public:
-    ScratchArray() : m_Array(kMemTempAlloc)
-    {
-        T* stack = reinterpret_cast<T*>(m_Stack);
-        m_Array.assign_external(stack, stack + sizeof(m_Stack) / sizeof(T));
-        m_Array.resize_uninitialized(0);
-    }
-    ScratchArray(const ScratchArray&) = delete;
-    ScratchArray& operator=(const ScratchArray&) = delete;
-
-    dynamic_array<T>& operator*() { return m_Array; }
-    dynamic_array<T>* operator->() { return &m_Array; }
-
-private:
-    alignas(16) unsigned char m_Stack[124 * 16];
-    dynamic_array<T> m_Array;
-};
+using UpdateScratch = ScratchArray<T, 124 * 16 / sizeof(T)>;
 
 // The time manager's current time (0 before there is one).
 double CurrentTime()
@@ -762,7 +745,7 @@ void Animation::UpdateAnimationInternal(double time)
         SyncLayerTime(layer);
 
     bool needsSample = false;
-    ScratchArray<AnimationState*> stopped;
+    UpdateScratch<AnimationState*> stopped;
     dynamic_array<AnimationState*>& unstopped = *stopped;
     // By index and looked up again each time: event functions run inside
     // the state updates and may queue plays (which append clones).
@@ -946,9 +929,9 @@ void Animation::BlendOptimized()
 void Animation::BlendGeneric()
 {
     const size_t n = m_AnimationStates.size();
-    ScratchArray<bool> contributes;
-    ScratchArray<float> weights;
-    ScratchArray<Contribution> contributions;
+    UpdateScratch<bool> contributes;
+    UpdateScratch<float> weights;
+    UpdateScratch<Contribution> contributions;
     contributes->resize_uninitialized(n);
     weights->resize_uninitialized(n);
     FieldAwakeTracker fields;

@@ -8,6 +8,7 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/ScratchArray.h"
 #include "Runtime/Kinetra/generic/crc32.h"
 
 namespace VexelEngine
@@ -22,28 +23,7 @@ constexpr size_t kStackClipCount = 496;
 
 // A per-clip lookup of one merge: on the stack while the set is small.
 template <class T>
-class ClipScratch
-{
-public:
-    explicit ClipScratch(size_t count) : m_Array(kMemTempAlloc)
-    {
-        if (count <= kStackClipCount)
-        {
-            T* stack = reinterpret_cast<T*>(m_Stack);
-            m_Array.assign_external(stack, stack + kStackClipCount);
-            m_Array.resize_uninitialized(0);
-        }
-        m_Array.resize_initialized(count, T());
-    }
-    ClipScratch(const ClipScratch&) = delete;
-    ClipScratch& operator=(const ClipScratch&) = delete;
-
-    T& operator[](size_t i) { return m_Array[i]; }
-
-private:
-    alignas(T) unsigned char m_Stack[kStackClipCount * sizeof(T)];
-    dynamic_array<T> m_Array;
-};
+using ClipScratch = ScratchArray<T, kStackClipCount>;
 
 enum BoundKind : int32_t
 {

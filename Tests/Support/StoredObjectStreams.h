@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Serialize/BlockMemoryCacheWriter.h"
+#include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/CachedWriter.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
@@ -28,9 +29,10 @@ std::vector<uint8_t> WriteStoredObject(T& source)
     return bytes;
 }
 
-// Reads stored bytes into the object with the engine's binary reader.
+// Reads stored bytes into the object with the engine's binary reader; with
+// a resource-image group, slot 0 of it is the reader's active image.
 template <class T>
-void ReadStoredObject(const std::vector<uint8_t>& bytes, T& target)
+void ReadStoredObject(const std::vector<uint8_t>& bytes, T& target, const ResourceImageGroup* images = nullptr)
 {
     BlockMemoryCacheWriter memory(kMemTempAlloc);
     CachedWriter writer;
@@ -41,6 +43,11 @@ void ReadStoredObject(const std::vector<uint8_t>& bytes, T& target)
                                   BlockMemoryCacheWriter::kBlockSize);
     StreamedBinaryRead<false> reader;
     reader.GetCachedReader().InitRead(blocks, 0, memory.GetFileLength(), kMemTempAlloc.label);
+    if (images != nullptr)
+    {
+        reader.GetCachedReader().InitResourceImages(*images);
+        reader.GetCachedReader().SetActiveResourceImage(0);
+    }
     target.VirtualRedirectTransfer(reader);
     reader.GetCachedReader().End();
 }

@@ -246,6 +246,40 @@ struct BatchKey
     }
 };
 
+// A run of statically batched objects drawn with one state: an object joins
+// the run when it is batched, the run's key takes it and it has the custom
+// properties of the object before it; otherwise what was gathered is drawn
+// and the object begins a new run.
+struct StaticBatchRun
+{
+    BatchKey key;
+    bool started = false;
+    bool havePrevious = false;
+    uint32_t previousHash = 0;
+    int count = 0;
+
+    void Next(BatchRenderer& renderer, const RenderObjectData& entry, const BatchKey& next, uint32_t hash,
+              float lodFadeTolerance, bool lightmaps)
+    {
+        if (entry.staticBatchIndex != 0 && started && havePrevious &&
+            key.TakesNext(next, lodFadeTolerance, lightmaps) && hash == previousHash)
+        {
+            ++count;
+            return;
+        }
+        renderer.Flush();
+        key = next;
+        started = true;
+        count = 0;
+    }
+    // The object is drawn: the next one is compared with its properties.
+    void Drawn(uint32_t hash)
+    {
+        previousHash = hash;
+        havePrevious = true;
+    }
+};
+
 // The default spot cookie of the level's render settings, looked up again
 // when the one kept no longer exists.
 Texture* DefaultSpotCookie()
@@ -754,10 +788,8 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderTexture* target, const Li
 
     remaining.reserve(m_Objects->size() / 16);
     const Matrix4x4f& view = m_Context->worldToCamera;
-    int lastPass = -1, lastReference = -1, batchCount = 0;
-    bool haveBatch = false, havePrevious = false;
-    uint32_t previousHash = 0;
-    BatchKey batch;
+    int lastPass = -1, lastReference = -1;
+    StaticBatchRun run;
     const ChannelAssigns* channels = nullptr;
     for (const PrePassRenderData& data : m_RenderData)
     {
@@ -782,16 +814,7 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderTexture* target, const Li
         }
         const uint32_t hash = renderer.GetCustomPropertiesHash();
         const BatchKey key(entry, subShader, Vector4f(1, 1, 0, 0));
-        if (entry.staticBatchIndex != 0 && haveBatch && havePrevious && batch.TakesNext(key, 0.0625f, false) &&
-            hash == previousHash)
-            ++batchCount;
-        else
-        {
-            m_BatchRenderer.Flush();
-            batch = key;
-            haveBatch = true;
-            batchCount = 0;
-        }
+        run.Next(m_BatchRenderer, entry, key, hash, 0.0625f, false);
         SetObjectScale(device, node.lodFade, node.invScale);
         if (const MaterialPropertyBlock* properties = renderer.GetCustomProperties())
             device.SetMaterialProperties(*properties);
@@ -819,7 +842,7 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderTexture* target, const Li
             {
                 // A run of one state: set again while it holds one object,
                 // else the channels of its first stay.
-                if (batchCount <= 1)
+                if (run.count <= 1)
                 {
                     device.SetStencilState(stencil, reference);
                     channels = entry.material->SetPassWithShader(pass, entry.shader, subShader);
@@ -828,7 +851,7 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderTexture* target, const Li
             else
             {
                 m_BatchRenderer.Flush();
-                batchCount = 0;
+                run.count = 0;
                 device.SetStencilState(stencil, reference);
                 channels = entry.material->SetPassWithShader(pass, entry.shader, subShader);
                 lastReference = reference;
@@ -839,8 +862,7 @@ RenderTexture* PrePassRenderLoop::RenderBasePass(RenderTexture* target, const Li
                 m_BatchRenderer.Add(&renderer, entry.subsetIndex, channels, node.worldMatrix, node.transformType);
             lastPass = pass;
         }
-        previousHash = hash;
-        havePrevious = true;
+        run.Drawn(hash);
     }
     m_BatchRenderer.Flush();
     return normals;
@@ -906,10 +928,8 @@ void PrePassRenderLoop::RenderFinalPass(RenderTexture* target, RenderTexture* li
     device.SetViewMatrix(m_Context->worldToCamera.GetPtr());
     const LightmapSettings* lightmaps = GetLightmapSettingsPtr();
     const ChannelAssigns* channels = nullptr;
-    int lastPass = -1, batchCount = 0;
-    bool haveBatch = false, havePrevious = false;
-    uint32_t previousHash = 0;
-    BatchKey batch;
+    int lastPass = -1;
+    StaticBatchRun run;
     for (const PrePassRenderData& data : m_RenderData)
     {
         const RenderObjectData& entry = (*m_Objects)[data.roIndex];
@@ -922,16 +942,7 @@ void PrePassRenderLoop::RenderFinalPass(RenderTexture* target, RenderTexture* li
         const Vector4f scaleOffset = entry.staticBatchIndex != 0 ? Vector4f(1, 1, 0, 0) : renderer.GetLightmapST();
         const uint32_t hash = renderer.GetCustomPropertiesHash();
         const BatchKey key(entry, subShader, scaleOffset);
-        if (entry.staticBatchIndex != 0 && haveBatch && havePrevious && batch.TakesNext(key, 1e-6f, true) &&
-            hash == previousHash)
-            ++batchCount;
-        else
-        {
-            m_BatchRenderer.Flush();
-            batch = key;
-            haveBatch = true;
-            batchCount = 0;
-        }
+        run.Next(m_BatchRenderer, entry, key, hash, 1e-6f, true);
         SetObjectScale(device, node.lodFade, node.invScale);
         if (const MaterialPropertyBlock* properties = renderer.GetCustomProperties())
             device.SetMaterialProperties(*properties);
@@ -940,12 +951,12 @@ void PrePassRenderLoop::RenderFinalPass(RenderTexture* target, RenderTexture* li
         {
             if (PassType(*sub, pass) != Facetry::kPassPrepassFinal)
                 continue;
-            if (pass != lastPass || batchCount <= 1)
+            if (pass != lastPass || run.count <= 1)
             {
                 if (pass != lastPass)
                 {
                     m_BatchRenderer.Flush();
-                    batchCount = 0;
+                    run.count = 0;
                 }
                 if (lightmaps != nullptr)
                     SetupObjectLightmaps(*lightmaps, entry.lightmapIndex, scaleOffset, false);
@@ -961,8 +972,7 @@ void PrePassRenderLoop::RenderFinalPass(RenderTexture* target, RenderTexture* li
                 m_BatchRenderer.Add(&renderer, entry.subsetIndex, channels, node.worldMatrix, node.transformType);
             lastPass = pass;
         }
-        previousHash = hash;
-        havePrevious = true;
+        run.Drawn(hash);
     }
     m_BatchRenderer.Flush();
     device.SetSRGBWrite(false);

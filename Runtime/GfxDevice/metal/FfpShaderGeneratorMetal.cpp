@@ -241,9 +241,11 @@ void FillUniformBuffer(GpuProgramParameters& params, const char* bufferName, con
     for (int i = 0; i < count; ++i)
     {
         const UniformRow& row = rows[i];
+        // The matrices are the per-draw ones: declared by those names they
+        // go to the built-in table, which the draw writes each time.
         if (row.size == 64)
-            params.AddMatrixParam(offset, kShaderParamFloat, GetBuiltinMatrixParamName(row.builtin), 4, 4, cbIndex,
-                                  nullptr);
+            params.AddMatrixParam(offset, kShaderParamFloat, GetShaderInstanceMatrixParamName(row.builtin), 4, 4,
+                                  cbIndex, nullptr);
         else
             params.AddVectorParam(offset, kShaderParamFloat, 4, GetBuiltinVectorParamName(row.builtin), cbIndex,
                                   nullptr);

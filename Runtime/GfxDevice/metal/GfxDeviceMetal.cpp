@@ -314,12 +314,9 @@ void GfxDeviceMetal::InvalidateState()
 {
     m_Immediate.Clear();
     m_RenderState.InvalidateState();
+    ClearProgramSlots();
     for (int stage = 0; stage < kStageCount; ++stage)
-    {
-        m_Programs[stage] = nullptr;
-        m_Params[stage] = nullptr;
         std::fill(m_StageTextures[stage], m_StageTextures[stage] + kStageTextures, -1);
-    }
     for (int s = 0; s < kVertexStreams; ++s)
     {
         m_BoundStreams[s] = nullptr;
@@ -642,6 +639,7 @@ void GfxDeviceMetal::SetShadersThreadable(const ChannelAssigns*, GpuProgram* pro
         // Only programs of this device are taken (another device's would
         // have no Metal functions).
         m_Programs[stage] = dynamic_cast<GpuProgramMetal*>(programs[stage]);
+        m_MaterialPrograms[stage] = m_Programs[stage];
         m_Params[stage] = m_Programs[stage] != nullptr ? params[stage] : nullptr;
         if (m_Programs[stage] != nullptr && m_Params[stage] != nullptr && !m_Params[stage]->GetConstantBuffers().empty())
             m_ConstantBuffers.AllocConstantSpace(stage, std::max(m_Params[stage]->GetConstantBuffers()[0].m_Size, 0));
@@ -658,11 +656,19 @@ void GpuProgramMetal::ApplyGpuProgram(const GpuProgramParameters& params, const 
         device->ApplyProgramValues(*this, params, buffer);
 }
 
-void GfxDeviceMetal::ApplyProgramValues(const GpuProgramMetal& program, const GpuProgramParameters& params,
-                                        const unsigned char* buffer)
+void GpuProgramMetal::ApplyFFPGpuProgram(const GpuProgramParameters& params, const BuiltinShaderParamValues& builtins)
 {
-    if (buffer == nullptr)
-        return;
+    if (GfxDeviceMetal* device = GetMetalDevice())
+        device->ApplyValueParams(*this, params, &builtins, nullptr);
+}
+
+const unsigned char* GfxDeviceMetal::ApplyValueParams(const GpuProgramMetal& program,
+                                                      const GpuProgramParameters& params,
+                                                      const BuiltinShaderParamValues* builtins,
+                                                      const unsigned char* buffer)
+{
+    if (buffer == nullptr && builtins == nullptr)
+        return nullptr;
     const int stage = program.GetType() == GpuProgramMetal::kProgramVertex ? kShaderVertex : kShaderFragment;
     uint8_t* block = m_ConstantBuffers.GetContents() != nullptr
                          ? m_ConstantBuffers.GetContents() + m_ConstantBuffers.GetBlockOffset() +
@@ -670,9 +676,26 @@ void GfxDeviceMetal::ApplyProgramValues(const GpuProgramMetal& program, const Gp
                          : nullptr;
     const unsigned char* p = buffer;
     // Each prepared value: an array or matrix as its float count and the
-    // floats, anything else as four floats.
-    auto next = [&p](const GpuProgramParameters::ValueParameter& param, const float*& values, int& count) {
-        if (param.m_RowCount > 1 || param.m_ArraySize > 1)
+    // floats, anything else as four floats. Without a buffer the value is
+    // the built-in one the parameter's name stands for (none for a name
+    // that is no built-in vector or matrix).
+    auto next = [&p, builtins](const GpuProgramParameters::ValueParameter& param, const float*& values, int& count) {
+        if (p == nullptr)
+        {
+            values = nullptr;
+            count = 0;
+            if (param.m_Name.IsBuiltinVector() && param.m_Name.BuiltinIndex() < kShaderVecCount)
+            {
+                values = &builtins->GetVectorParam(param.m_Name.BuiltinIndex()).x;
+                count = 4;
+            }
+            else if (param.m_Name.IsBuiltinMatrix() && param.m_Name.BuiltinIndex() < kShaderMatCount)
+            {
+                values = builtins->GetMatrixParam(param.m_Name.BuiltinIndex()).GetPtr();
+                count = 16;
+            }
+        }
+        else if (param.m_RowCount > 1 || param.m_ArraySize > 1)
         {
             int32_t stored = 0;
             std::memcpy(&stored, p, sizeof(stored));
@@ -696,7 +719,7 @@ void GfxDeviceMetal::ApplyProgramValues(const GpuProgramMetal& program, const Gp
         for (const GpuProgramParameters::ValueParameter& param : buffers[cb].m_ValueParams)
         {
             next(param, values, count);
-            if (cb != 0 || block == nullptr)
+            if (cb != 0 || block == nullptr || values == nullptr)
                 continue;
             const int components = param.m_RowCount > 1 ? std::min(count, 16 * std::max(param.m_ArraySize, 1))
                                                         : std::min(count, int(param.m_ColCount) * std::max(param.m_ArraySize, 1));
@@ -707,6 +730,16 @@ void GfxDeviceMetal::ApplyProgramValues(const GpuProgramMetal& program, const Gp
                 continue;
             WriteToCB(param.m_Type, values, components, block + param.m_Index);
         }
+    return p;
+}
+
+void GfxDeviceMetal::ApplyProgramValues(const GpuProgramMetal& program, const GpuProgramParameters& params,
+                                        const unsigned char* buffer)
+{
+    if (buffer == nullptr)
+        return;
+    const unsigned char* p = ApplyValueParams(program, params, nullptr, buffer);
+    const int stage = program.GetType() == GpuProgramMetal::kProgramVertex ? kShaderVertex : kShaderFragment;
     for (const GpuProgramParameters::TextureParameter& param : params.GetTextureParams())
     {
         TexEnvData entry;
@@ -733,7 +766,17 @@ GpuProgram* GfxDeviceMetal::CreateGpuProgram(const std::string& source, CreateGp
 
 bool GfxDeviceMetal::IsShaderActive(ShaderType type) const
 {
-    return int(type) > 0 && int(type) < int(kStageCount) && m_Programs[type] != nullptr;
+    return int(type) > 0 && int(type) < int(kStageCount) && m_MaterialPrograms[type] != nullptr;
+}
+
+void GfxDeviceMetal::ClearProgramSlots()
+{
+    for (int stage = 0; stage < kStageCount; ++stage)
+    {
+        m_Programs[stage] = nullptr;
+        m_Params[stage] = nullptr;
+        m_MaterialPrograms[stage] = nullptr;
+    }
 }
 
 void GfxDeviceMetal::DestroySubProgram(Facetry::SubProgram* subProgram)
@@ -844,11 +887,7 @@ void GfxDeviceMetal::DrawTextureOverTarget(mtlshim::Texture* texture, int width,
     RegisterNativeTexture(m_OverTargetTexture, reinterpret_cast<intptr_t>(texture));
     // Filtered, so a smaller rendering is scaled up smoothly.
     SetTextureParams(m_OverTargetTexture, kTexDim2D, kTexFilterBilinear, kTexWrapClamp, 1, false, 0);
-    for (int stage = 0; stage < kStageCount; ++stage)
-    {
-        m_Programs[stage] = nullptr;
-        m_Params[stage] = nullptr;
-    }
+    ClearProgramSlots();
     SetViewport(0, 0, width, height);
     const float black[4] = {0, 0, 0, 1};
     Clear(kGfxClearColor, black, 1.0f, 0);
@@ -894,7 +933,6 @@ void GfxDeviceMetal::DrawImmediate(int primitive, const ImmediateVertexMetal* ve
     ChannelAssigns channels;
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
     GetDynamicVBO();
-    m_DrawPrimitive = primitive;
     m_DynamicVBO->DrawImmediateChunk(primitive, m_ActiveTextureUnits, channels, count, vertices);
 }
 
@@ -920,6 +958,29 @@ mtlshim::RenderCommandEncoder* GfxDeviceMetal::PrepareEncoder()
     }
     return encoder;
 }
+
+namespace
+{
+// Where each built-in goes in the generated programs' blocks. The layout
+// is the same for every generated program, so one pair serves the whole
+// process, made on the first fixed-function draw and kept (a device made
+// again later takes the same pair).
+struct FfpProgramTablesMetal
+{
+    GpuProgramParameters vertex;
+    GpuProgramParameters fragment;
+};
+
+const FfpProgramTablesMetal& GetFfpProgramTablesMetal()
+{
+    static const FfpProgramTablesMetal* const tables = [] {
+        auto* made = new FfpProgramTablesMetal;
+        ffp::metal::FillProgramParams(made->vertex, made->fragment);
+        return made;
+    }();
+    return *tables;
+}
+}  // namespace
 
 bool GfxDeviceMetal::SetupFixedFunctionPrograms(const ChannelAssigns& channels)
 {
@@ -950,8 +1011,6 @@ bool GfxDeviceMetal::SetupFixedFunctionPrograms(const ChannelAssigns& channels)
         state.ffpFlags |= kFfpConstantColor;
     if (channels.GetSourceForTarget(kVertexCompNormal) == kShaderChannelNormal)
         state.ffpFlags |= ffp::metal::kFfpMetalNormals;
-    if (m_DrawPrimitive == kPrimitivePoints)
-        state.ffpFlags |= kFfpPoints;
     state.stageCount = static_cast<uint8_t>(m_ActiveTextureUnits);
     for (int i = 0; i < m_ActiveTextureUnits; ++i)
     {
@@ -993,83 +1052,6 @@ bool GfxDeviceMetal::SetupFixedFunctionPrograms(const ChannelAssigns& channels)
     return m_FfpVertex != nullptr && m_FfpFragment != nullptr;
 }
 
-void GfxDeviceMetal::WriteFixedFunctionConstants()
-{
-    int vertexRows = 0, fragmentRows = 0;
-    const ffp::metal::UniformRow* vprog = ffp::metal::VProgUniformRows(vertexRows);
-    const ffp::metal::UniformRow* fshader = ffp::metal::FShaderUniformRows(fragmentRows);
-    int vertexSize = 0, fragmentSize = 0;
-    for (int i = 0; i < vertexRows; ++i)
-        vertexSize += vprog[i].size;
-    for (int i = 0; i < fragmentRows; ++i)
-        fragmentSize += fshader[i].size;
-    m_ConstantBuffers.BeginAllocConstants();
-    m_ConstantBuffers.AllocConstantSpace(kShaderVertex, vertexSize);
-    m_ConstantBuffers.AllocConstantSpace(kShaderFragment, fragmentSize);
-    m_ConstantBuffers.EndAllocConstants();
-
-    BuiltinShaderParamValues& values = GetBuiltinParamValues();
-    for (int unit = 0; unit < m_ActiveTextureUnits; ++unit)
-        values.SetVectorParam(102 + unit, Vector4f(m_Units[unit].color[0], m_Units[unit].color[1],
-                                                   m_Units[unit].color[2], m_Units[unit].color[3]));
-    if (m_Lighting)
-    {
-        values.SetVectorParam(110, Vector4f(m_MatEmissive[0], m_MatEmissive[1], m_MatEmissive[2], m_MatEmissive[3]));
-        values.SetVectorParam(111, Vector4f(m_MatAmbient[0], m_MatAmbient[1], m_MatAmbient[2], m_MatAmbient[3]));
-        values.SetVectorParam(112, Vector4f(m_MatDiffuse[0], m_MatDiffuse[1], m_MatDiffuse[2], m_MatDiffuse[3]));
-        values.SetVectorParam(113, Vector4f(m_MatSpecular[0], m_MatSpecular[1], m_MatSpecular[2], m_MatSpecular[3]));
-        values.SetVectorParam(114, Vector4f(m_MatShininess, m_MatShininess, m_MatShininess, m_MatShininess));
-    }
-
-    float mv[16];
-    GetMatrix(mv);
-    Matrix4x4f modelView;
-    std::memcpy(modelView.GetPtr(), mv, sizeof(mv));
-    const Matrix4x4f mvp = MulMetal(m_DeviceProjection, modelView);
-    Matrix4x4f mvInvT;
-    InvertMatrix4x4_General3D(modelView.GetPtr(), mvInvT.GetPtr());
-    mvInvT.Transpose();
-    Matrix4x4f normalMatrix = Matrix4x4f::identity;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            normalMatrix.Get(r, c) = modelView.Get(r, c);
-
-    auto writeRows = [&](const ffp::metal::UniformRow* rows, int count, int stage) {
-        uint8_t* dest = m_ConstantBuffers.GetContents() + m_ConstantBuffers.GetBlockOffset() +
-                        m_ConstantBuffers.GetStageOffset(stage);
-        for (int i = 0; i < count; ++i)
-        {
-            const ffp::metal::UniformRow& row = rows[i];
-            if (row.size == 64)
-            {
-                Matrix4x4f m = Matrix4x4f::identity;
-                if (row.builtin == 0)
-                    m = mvp;
-                else if (row.builtin == 1)
-                    m = modelView;
-                else if (row.builtin == 5)
-                    m = mvInvT;
-                else if (row.builtin == 14)
-                    m = normalMatrix;
-                else if (row.builtin >= 6 && row.builtin <= 13 && row.builtin - 6 < m_ActiveTextureUnits)
-                {
-                    const TextureUnitFFStateMetal& unit = m_Units[row.builtin - 6];
-                    m = unit.texGen == kTexGenEyeLinear ? MulMetal(unit.matrix, modelView) : unit.matrix;
-                }
-                std::memcpy(dest, m.GetPtr(), 64);
-            }
-            else if (row.builtin >= 0 && row.builtin < kShaderVecCount)
-                std::memcpy(dest, &values.GetVectorParam(row.builtin), 16);
-            dest += row.size;
-        }
-    };
-    if (m_ConstantBuffers.GetContents() != nullptr)
-    {
-        writeRows(vprog, vertexRows, kShaderVertex);
-        writeRows(fshader, fragmentRows, kShaderFragment);
-    }
-}
-
 int GfxDeviceMetal::SetupMetalPipeline(const MetalVertexDecl* decl, const ChannelAssigns& channels)
 {
     if (decl == nullptr)
@@ -1078,25 +1060,56 @@ int GfxDeviceMetal::SetupMetalPipeline(const MetalVertexDecl* decl, const Channe
     mtlshim::RenderCommandEncoder* encoder = PrepareEncoder();
     if (encoder == nullptr)
         return 0;
-    const bool material = m_Programs[kShaderVertex] != nullptr && m_Programs[kShaderFragment] != nullptr;
+    const bool material =
+        m_MaterialPrograms[kShaderVertex] != nullptr && m_MaterialPrograms[kShaderFragment] != nullptr;
     // Generated programs compute fog themselves; a material's takes the
     // fogged variant and the fog record.
     const int fogMode = material && m_FogParams.mode > 0 ? m_FogParams.mode : 0;
     if (!material)
     {
+        const bool made = SetupFixedFunctionPrograms(channels);
+        const FfpProgramTablesMetal& tables = GetFfpProgramTablesMetal();
+        m_Programs[kShaderVertex] = m_FfpVertex;
+        m_Programs[kShaderFragment] = m_FfpFragment;
+        m_Params[kShaderVertex] = &tables.vertex;
+        m_Params[kShaderFragment] = &tables.fragment;
         // Without a program of the draw's own nothing can be encoded: the
         // draw is skipped (a failed compile was logged where it happened).
-        if (!SetupFixedFunctionPrograms(channels))
+        if (!made)
             return 0;
-        WriteFixedFunctionConstants();
-        m_ConstantBuffers.BindBuffer(kShaderVertex, *encoder);
-        m_ConstantBuffers.BindBuffer(kShaderFragment, *encoder);
+        m_ConstantBuffers.BeginAllocConstants();
+        m_ConstantBuffers.AllocConstantSpace(kShaderVertex, tables.vertex.GetConstantBuffers()[0].m_Size);
+        m_ConstantBuffers.AllocConstantSpace(kShaderFragment, tables.fragment.GetConstantBuffers()[0].m_Size);
+        m_ConstantBuffers.EndAllocConstants();
+
+        BuiltinShaderParamValues& values = GetBuiltinParamValues();
+        for (int unit = 0; unit < m_ActiveTextureUnits; ++unit)
+            values.SetVectorParam(kShaderVecFFTextureEnvColor0 + unit,
+                                  Vector4f(m_Units[unit].color[0], m_Units[unit].color[1], m_Units[unit].color[2],
+                                           m_Units[unit].color[3]));
+        if (m_Lighting)
+        {
+            values.SetVectorParam(kShaderVecFFMatEmission,
+                                  Vector4f(m_MatEmissive[0], m_MatEmissive[1], m_MatEmissive[2], m_MatEmissive[3]));
+            values.SetVectorParam(kShaderVecFFMatAmbient,
+                                  Vector4f(m_MatAmbient[0], m_MatAmbient[1], m_MatAmbient[2], m_MatAmbient[3]));
+            values.SetVectorParam(kShaderVecFFMatDiffuse,
+                                  Vector4f(m_MatDiffuse[0], m_MatDiffuse[1], m_MatDiffuse[2], m_MatDiffuse[3]));
+            values.SetVectorParam(kShaderVecFFMatSpecular,
+                                  Vector4f(m_MatSpecular[0], m_MatSpecular[1], m_MatSpecular[2], m_MatSpecular[3]));
+            values.SetVectorParam(kShaderVecFFMatShininess,
+                                  Vector4f(m_MatShininess, m_MatShininess, m_MatShininess, m_MatShininess));
+        }
+        // The per-draw matrices of the tables are written with the draw's
+        // other built-ins, once the pipeline is known (BeforeDrawCall).
+        m_FfpVertex->ApplyFFPGpuProgram(tables.vertex, values);
+        m_FfpFragment->ApplyFFPGpuProgram(tables.fragment, values);
     }
 
     const FramebufferAttachmentsMetal& fbo = m_Targets.GetAttachments();
     RenderStateMetal::PipeKey key = RenderStateMetal::MakePipeKey();
-    key.vertexProgram = material ? m_Programs[kShaderVertex] : m_FfpVertex;
-    key.fragmentProgram = material ? m_Programs[kShaderFragment] : m_FfpFragment;
+    key.vertexProgram = m_Programs[kShaderVertex];
+    key.fragmentProgram = m_Programs[kShaderFragment];
     key.vertexDecl = decl;
     key.blendState = m_RenderState.GetCurrentBlendState();
     key.colorCount = fbo.colorCount;
@@ -1113,7 +1126,8 @@ int GfxDeviceMetal::SetupMetalPipeline(const MetalVertexDecl* decl, const Channe
     key.fogMode = fogMode;
     const DeviceDepthState* depth = m_RenderState.GetCurrentDepthState();
     key.depthWrite = depth != nullptr && depth->sourceState.depthWrite ? 1 : 0;
-    if (!m_RenderState.ApplyState(*encoder, key, m_InvertProjectionMatrix, fogMode != 0 ? &m_FogBuffer : nullptr))
+    if (!m_RenderState.ApplyState(*encoder, key, m_InvertProjectionMatrix, fogMode != 0 ? &m_FogBuffer : nullptr,
+                                  [this] { BeforeDrawCall(false); }))
         return 0;
     return 1;
 }

@@ -274,6 +274,22 @@ public:
     // and its textures bound (GpuProgramMetal::ApplyGpuProgram).
     void ApplyProgramValues(const GpuProgramMetal& program, const GpuProgramParameters& params,
                             const unsigned char* buffer);
+    // The value parameters of the program's first constant buffer into its
+    // stage's block: from the prepared buffer when there is one, otherwise
+    // each from the built-in value its name stands for. Returns where the
+    // buffer's texture entries start (null without a buffer).
+    const unsigned char* ApplyValueParams(const GpuProgramMetal& program, const GpuProgramParameters& params,
+                                          const BuiltinShaderParamValues* builtins, const unsigned char* buffer);
+    // The programs and parameters the next draw uses: the material's, or
+    // the generated ones and their tables after a fixed-function set-up.
+    GpuProgramMetal* GetCurrentProgram(int stage) const
+    {
+        return stage >= 0 && stage < kStageCount ? m_Programs[stage] : nullptr;
+    }
+    const GpuProgramParameters* GetCurrentParams(int stage) const
+    {
+        return stage >= 0 && stage < kStageCount ? m_Params[stage] : nullptr;
+    }
     void AddDrawStats(int primitives, int vertices);
     // Draws a texture of the shell's (the rendering at its own resolution)
     // over the whole current target, width x height, with a colour clear
@@ -310,7 +326,7 @@ private:
     // The pending property block into the bound programs' blocks and
     // texture units; the block is emptied.
     void ApplyMaterialPropertyBlockValuesMetal();
-    void WriteFixedFunctionConstants();
+    void ClearProgramSlots();
 
     std::shared_ptr<mtlshim::Device> m_MetalDevice;
     ConstantBuffersMetal m_ConstantBuffers;
@@ -323,9 +339,13 @@ private:
     std::shared_ptr<mtlshim::Buffer> m_DummyVertexBuffer;
     std::unique_ptr<DynamicMetalVBO> m_DynamicVBO;
 
-    // Per stage: the bound program and the texture ids bound to its units.
+    // Per stage: the program and parameters the draw uses, the material's
+    // own program (what IsShaderActive answers; a fixed-function draw
+    // leaves it empty, so the next one looks at its state again) and the
+    // texture ids bound to its units.
     GpuProgramMetal* m_Programs[kStageCount] = {};
     const GpuProgramParameters* m_Params[kStageCount] = {};
+    GpuProgramMetal* m_MaterialPrograms[kStageCount] = {};
     int m_StageTextures[kStageCount][kStageTextures];
     const mtlshim::Buffer* m_BoundStreams[kVertexStreams] = {};
     size_t m_BoundStreamOffsets[kVertexStreams] = {};
@@ -349,7 +369,6 @@ private:
     float m_MatShininess = 0.0f;
     int m_NormalizationMode = -1;
     bool m_ColorFromVertex = false;
-    int m_DrawPrimitive = 0;
 
     // Generated programs by the fixed-function state they were made for.
     std::map<std::string, std::unique_ptr<GpuProgramMetal>> m_FfpPrograms;

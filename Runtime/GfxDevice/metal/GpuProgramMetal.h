@@ -9,6 +9,8 @@
 #include "Platform/MetalShim/MetalShim.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 
+class BuiltinShaderParamValues;
+
 class GpuProgramMetal : public GpuProgram
 {
 public:
@@ -32,6 +34,9 @@ public:
     // Writes the prepared values into the draw's constant block of the
     // program's stage and binds the textures (the Metal device's).
     void ApplyGpuProgram(const GpuProgramParameters& params, const unsigned char* buffer) override;
+    // A generated program's values: each taken from the built-in value of
+    // its name, written into the stage's constant block; no textures.
+    void ApplyFFPGpuProgram(const GpuProgramParameters& params, const BuiltinShaderParamValues& builtins);
     const mtlshim::Function* GetShader(int fogMode);
     std::shared_ptr<mtlshim::Function> GetShaderRef(int fogMode);
 

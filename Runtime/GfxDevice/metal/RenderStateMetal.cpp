@@ -338,9 +338,11 @@ const mtlshim::DepthStencilState* RenderStateMetal::GetDepthStencil(const DepthS
 }
 
 bool RenderStateMetal::ApplyState(mtlshim::RenderCommandEncoder& encoder, const PipeKey& key, bool projectionInverted,
-                                  const FogBufferMetal* fog)
+                                  const FogBufferMetal* fog, const std::function<void()>& beforeDraw)
 {
     const mtlshim::RenderPipelineState* pipeline = GetPipeline(key);
+    if (beforeDraw)
+        beforeDraw();
     if (pipeline == nullptr)
         return false;
     if (pipeline != m_LastPipeline)

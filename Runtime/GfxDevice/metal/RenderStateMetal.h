@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -104,10 +105,12 @@ public:
     const mtlshim::DepthStencilState* GetDepthStencil(const DepthStencilKey& key);
 
     // Sets pipeline, depth-stencil and raster state on the encoder where
-    // they changed, and the fog record when the draw has fog. False (the
-    // draw must be skipped) when no pipeline could be built for the key.
+    // they changed, and the fog record when the draw has fog. beforeDraw
+    // (the draw's per-draw constants) runs once the pipeline is looked up
+    // and before it is set. False (the draw must be skipped) when no
+    // pipeline could be built for the key.
     bool ApplyState(mtlshim::RenderCommandEncoder& encoder, const PipeKey& key, bool projectionInverted,
-                    const FogBufferMetal* fog);
+                    const FogBufferMetal* fog, const std::function<void()>& beforeDraw = {});
 
     const DeviceBlendState* GetCurrentBlendState() const { return m_BlendState; }
     const DeviceDepthState* GetCurrentDepthState() const { return m_DepthState; }

@@ -66,6 +66,9 @@ void GfxDeviceWorker::Run()
 {
     m_Device->AcquireThreadOwnership();
     SetRealGfxDeviceThreadOwnership();
+    // The device learns that it now draws on this thread, before the first
+    // command reaches it.
+    m_Device->OnDeviceCreated(true);
     while (RunCommand(m_Queue))
         m_Queue.ReadReleaseData();
     m_Queue.ReadReleaseData();
@@ -152,14 +155,18 @@ void GfxDeviceWorker::BeginSkinBatch(int count)
     m_SkinJobGroup = scheduler != nullptr && count > 0 ? scheduler->BeginGroup(count) : JobScheduler::kNoGroup;
 }
 
-void GfxDeviceWorker::AddSkinTask(const void* taskBytes, RealVBOCell* destination)
+void GfxDeviceWorker::AddSkinTask(const void* taskBytes, RealVBOCell* destination, ThreadedStreamBuffer& stream)
 {
     m_ActiveSkins.emplace_back();
     SkinMeshInfo& task = m_ActiveSkins.back();
+    // The client's task as it filled it; its allocation is this side's now.
+    if (taskBytes != nullptr)
+        std::memcpy(static_cast<void*>(&task), taskBytes, sizeof(SkinMeshInfo));
+    // Copied: the writer may have the room back before the map, which can
+    // wait for the GPU.
+    stream.ReadReleaseData();
     if (taskBytes == nullptr)
         return;
-    // The client's task as it filled it; its allocation is this side's now.
-    std::memcpy(static_cast<void*>(&task), taskBytes, sizeof(SkinMeshInfo));
     task.outVertices = nullptr;
     VBO* vbo = destination != nullptr ? destination->vbo : nullptr;
     VertexStreamData mapped;

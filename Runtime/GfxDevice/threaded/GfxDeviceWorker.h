@@ -85,6 +85,10 @@ private:
     Replay RunComputeCommand(uint32_t command, ThreadedStreamBuffer& stream);
     Replay RunComputeResourceCommand(uint32_t command, ThreadedStreamBuffer& stream);
     Replay RunMarkerAndTargetCommand(uint32_t command, ThreadedStreamBuffer& stream);
+    // Bulk data behind a command: a block larger than half the ring comes
+    // in pieces into the scratch buffer; a smaller one (and any block in a
+    // display list) is used where it lies, until the command's release.
+    uint8_t* ReadBufferData(ThreadedStreamBuffer& stream, uint32_t size);
     // The in-band answer: at most the capacity the client reserved behind
     // its word, then the count of bytes in the word.
     void WritebackData(ThreadedStreamBuffer& stream, const void* data, uint32_t size);
@@ -98,7 +102,7 @@ private:
     // The render thread's CPU skinning batch: the tasks the client sent,
     // each skinned by a job straight into its real buffer's mapped stream.
     void BeginSkinBatch(int count);
-    void AddSkinTask(const void* taskBytes, RealVBOCell* destination);
+    void AddSkinTask(const void* taskBytes, RealVBOCell* destination, ThreadedStreamBuffer& stream);
     void EndSkinBatch();
     void Drain();
     RenderSurfaceHandle RealSurface(const void* record) const;

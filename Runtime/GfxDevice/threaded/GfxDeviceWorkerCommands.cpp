@@ -66,7 +66,11 @@ bool GfxDeviceWorker::RunCommand(ThreadedStreamBuffer& stream)
         switch ((this->*family)(command, stream))
         {
         case Replay::kNotInFamily: continue;
-        case Replay::kDone: m_LastCommand = command; return true;
+        case Replay::kDone:
+            // A call's last command is the end of the list it replayed.
+            if (command != kGfxCmd_CallDisplayList)
+                m_LastCommand = command;
+            return true;
         case Replay::kEnd: return false;
         }
     Stop(command);
@@ -255,7 +259,8 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunTextureCommand(uint32_t command, Thr
             std::memcpy(static_cast<void*>(stages.data()), data, sizeof(TexEnvData) * count);
         if (const void* data = ReadBlock(stream, 16 * count))
             std::memcpy(static_cast<void*>(colors.data()), data, 16 * count);
-        if (record != nullptr)
+        // Combiners the real device never made: the stages are consumed only.
+        if (record != nullptr && record->internalHandle.IsValid())
             device.SetTextureCombinersThreadable(record->internalHandle, stages.data(), colors.data());
         break;
     }
@@ -409,7 +414,8 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunSkinningCommand(uint32_t command, Th
     case kGfxCmd_SkinMesh:
     {
         const void* task = ReadBlock(stream, sizeof(SkinMeshInfo));
-        AddSkinTask(task, ReadPointer<RealVBOCell>(stream));
+        RealVBOCell* destination = ReadPointer<RealVBOCell>(stream);
+        AddSkinTask(task, destination, stream);
         break;
     }
     case kGfxCmd_EndSkinning: EndSkinBatch(); break;
@@ -504,7 +510,13 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunSurfaceCommand(uint32_t command, Thr
         const int32_t mip = Read<int32_t>(stream);
         const int32_t face = Read<int32_t>(stream);
         const uint32_t flags = command == kGfxCmd_SetRenderTargetsWithFlags ? Read<uint32_t>(stream) : 0u;
-        device.SetRenderTargets(count, colors, depth, mip, static_cast<CubemapFace>(face), flags);
+        // A target with no real surface behind it (a null record, or one
+        // whose surface was never made) is the back buffer.
+        for (int32_t i = 0; i < count; ++i)
+            if (!colors[i].IsValid())
+                colors[i] = device.GetBackBufferColorSurface();
+        device.SetRenderTargets(count, colors, depth.IsValid() ? depth : device.GetBackBufferDepthSurface(), mip,
+                                static_cast<CubemapFace>(face), flags);
         break;
     }
     case kGfxCmd_ResolveColorSurface:
@@ -551,23 +563,20 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunTextureDataCommand(uint32_t command,
     {
         const GfxCmdUploadTexture2D b = ReadWorkerBlock<GfxCmdUploadTexture2D>(stream);
         const uint32_t size = SizeOrZero(b.dataSize);
-        m_Scratch.resize(std::max<uint32_t>(size, 1));
-        gfxstream::ReadBufferData(stream, m_Scratch.data(), size);
-        device.UploadTexture2D(static_cast<TextureID>(b.texture), static_cast<TextureDimension>(b.dimension),
-                               size > 0 ? m_Scratch.data() : nullptr, static_cast<int>(size), b.width, b.height,
-                               static_cast<TextureFormat>(b.format), b.mipCount, b.uploadFlags, b.skipMipLevels,
-                               static_cast<TextureUsageMode>(b.usageMode), static_cast<TextureColorSpace>(b.colorSpace));
+        uint8_t* const bytes = ReadBufferData(stream, size);
+        device.UploadTexture2D(static_cast<TextureID>(b.texture), static_cast<TextureDimension>(b.dimension), bytes,
+                               static_cast<int>(size), b.width, b.height, static_cast<TextureFormat>(b.format),
+                               b.mipCount, b.uploadFlags, b.skipMipLevels, static_cast<TextureUsageMode>(b.usageMode),
+                               static_cast<TextureColorSpace>(b.colorSpace));
         break;
     }
     case kGfxCmd_UploadTextureSubData2D:
     {
         const GfxCmdUploadTextureSubData2D b = ReadWorkerBlock<GfxCmdUploadTextureSubData2D>(stream);
         const uint32_t size = SizeOrZero(b.dataSize);
-        m_Scratch.resize(std::max<uint32_t>(size, 1));
-        gfxstream::ReadBufferData(stream, m_Scratch.data(), size);
-        device.UploadTextureSubData2D(static_cast<TextureID>(b.texture), size > 0 ? m_Scratch.data() : nullptr,
-                                      static_cast<int>(size), b.mipLevel, b.x, b.y, b.width, b.height,
-                                      static_cast<TextureFormat>(b.format),
+        uint8_t* const bytes = ReadBufferData(stream, size);
+        device.UploadTextureSubData2D(static_cast<TextureID>(b.texture), bytes, static_cast<int>(size), b.mipLevel, b.x,
+                                      b.y, b.width, b.height, static_cast<TextureFormat>(b.format),
                                       static_cast<TextureColorSpace>(b.colorSpace));
         break;
     }
@@ -575,22 +584,19 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunTextureDataCommand(uint32_t command,
     {
         const GfxCmdUploadTextureCube b = ReadWorkerBlock<GfxCmdUploadTextureCube>(stream);
         const uint32_t size = SizeOrZero(b.dataSize);
-        m_Scratch.resize(std::max<uint32_t>(size, 1));
-        gfxstream::ReadBufferData(stream, m_Scratch.data(), size);
-        device.UploadTextureCube(static_cast<TextureID>(b.texture), size > 0 ? m_Scratch.data() : nullptr,
-                                 static_cast<int>(size), b.faceDataSize, b.size, static_cast<TextureFormat>(b.format),
-                                 b.mipCount, b.uploadFlags, static_cast<TextureColorSpace>(b.colorSpace));
+        uint8_t* const bytes = ReadBufferData(stream, size);
+        device.UploadTextureCube(static_cast<TextureID>(b.texture), bytes, static_cast<int>(size), b.faceDataSize,
+                                 b.size, static_cast<TextureFormat>(b.format), b.mipCount, b.uploadFlags,
+                                 static_cast<TextureColorSpace>(b.colorSpace));
         break;
     }
     case kGfxCmd_UploadTexture3D:
     {
         const GfxCmdUploadTexture3D b = ReadWorkerBlock<GfxCmdUploadTexture3D>(stream);
         const uint32_t size = SizeOrZero(b.dataSize);
-        m_Scratch.resize(std::max<uint32_t>(size, 1));
-        gfxstream::ReadBufferData(stream, m_Scratch.data(), size);
-        device.UploadTexture3D(static_cast<TextureID>(b.texture), size > 0 ? m_Scratch.data() : nullptr,
-                               static_cast<int>(size), b.width, b.height, b.depth, static_cast<TextureFormat>(b.format),
-                               b.mipCount, b.uploadFlags);
+        uint8_t* const bytes = ReadBufferData(stream, size);
+        device.UploadTexture3D(static_cast<TextureID>(b.texture), bytes, static_cast<int>(size), b.width, b.height,
+                               b.depth, static_cast<TextureFormat>(b.format), b.mipCount, b.uploadFlags);
         break;
     }
     case kGfxCmd_DeleteTexture: device.DeleteTexture(static_cast<TextureID>(Read<int32_t>(stream))); break;
@@ -612,11 +618,9 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunTextureDataCommand(uint32_t command,
     {
         const GfxCmdUploadSparseTextureTile b = ReadWorkerBlock<GfxCmdUploadSparseTextureTile>(stream);
         const uint32_t size = SizeOrZero(b.dataSize);
-        m_Scratch.resize(std::max<uint32_t>(size, 1));
-        if (size > 0)
-            gfxstream::ReadBufferData(stream, m_Scratch.data(), size);
-        device.UploadSparseTextureTile(static_cast<TextureID>(b.texture), b.tileX, b.tileY, b.mipLevel,
-                                       size > 0 ? m_Scratch.data() : nullptr, static_cast<int>(size), b.rowPitch);
+        uint8_t* const bytes = size > 0 ? ReadBufferData(stream, size) : nullptr;
+        device.UploadSparseTextureTile(static_cast<TextureID>(b.texture), b.tileX, b.tileY, b.mipLevel, bytes,
+                                       static_cast<int>(size), b.rowPitch);
         break;
     }
     default: return Replay::kNotInFamily;
@@ -693,7 +697,11 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunFrameCommand(uint32_t command, Threa
         m_FrameStats = device.GetFrameStats();
         break;
     }
-    case kGfxCmd_InsertCPUFence: m_CurrentCPUFence.fetch_add(1, std::memory_order_release); break;
+    case kGfxCmd_InsertCPUFence:
+        // A client that sees the fence passed may count on the room before it.
+        stream.ReadReleaseData();
+        m_CurrentCPUFence.fetch_add(1, std::memory_order_release);
+        break;
     case kGfxCmd_AcquireThreadOwnership:
         // The client takes the device: give the context up and wait for it
         // to come back with the matching release.
@@ -811,10 +819,7 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunBufferCommand(uint32_t command, Thre
         auto* cell = ReadPointer<RealVBOCell>(stream);
         VertexBufferData data = Read<VertexBufferData>(stream);
         const uint32_t size = SizeOrZero(data.bufferSize);
-        m_Scratch.resize(std::max<uint32_t>(size, 1));
-        if (size > 0)
-            gfxstream::ReadBufferData(stream, m_Scratch.data(), size);
-        data.buffer = size > 0 ? m_Scratch.data() : nullptr;
+        data.buffer = size > 0 ? ReadBufferData(stream, size) : nullptr;
         data.bufferSize = static_cast<int>(size);
         if (cell != nullptr && cell->vbo != nullptr)
             cell->vbo->UpdateVertexData(data);
@@ -827,9 +832,7 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunBufferCommand(uint32_t command, Thre
         data.count = static_cast<int>(SizeOrZero(Read<int32_t>(stream)));
         data.hasTopologies = Read<uint32_t>(stream);
         const uint32_t size = static_cast<uint32_t>(data.count) * 2;
-        m_Scratch.resize(std::max<uint32_t>(size, 2));
-        gfxstream::ReadBufferData(stream, m_Scratch.data(), size);
-        data.indices = size > 0 ? m_Scratch.data() : nullptr;
+        data.indices = ReadBufferData(stream, size);
         if (cell != nullptr && cell->vbo != nullptr)
             cell->vbo->UpdateIndexData(data);
         break;
@@ -979,6 +982,8 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunDisplayListCommand(uint32_t command,
             Stop(command);
             return Replay::kEnd;
         }
+        // The list's first command follows this one.
+        m_LastCommand = command;
         // A call from the main queue brought a reference of its own; one
         // inside a list is held by that list.
         const bool fromQueue = &stream == &m_Queue;
@@ -1331,6 +1336,26 @@ GfxDeviceWorker::Replay GfxDeviceWorker::RunComputeResourceCommand(uint32_t comm
     return Replay::kDone;
 }
 
+uint8_t* GfxDeviceWorker::ReadBufferData(ThreadedStreamBuffer& stream, uint32_t size)
+{
+    if (stream.GetMode() == ThreadedStreamBuffer::kModeThreaded && stream.GetBufferSize() / 2 < size)
+    {
+        m_Scratch.resize(size);
+        stream.ReadStreamingData(m_Scratch.data(), size, 4, gfxstream::kStreamChunk);
+        return m_Scratch.data();
+    }
+    // What the command read before its data is handed back now; the data
+    // itself stays the command's until its release.
+    stream.ReadReleaseData();
+    if (size == 0)
+        return nullptr;
+    if (const void* inPlace = ReadBlock(stream, size))
+        return static_cast<uint8_t*>(const_cast<void*>(inPlace));
+    // Past the end of a damaged stream the device still gets the size it
+    // was told, as zeros.
+    m_Scratch.assign(size, 0);
+    return m_Scratch.data();
+}
 
 void GfxDeviceWorker::WritebackData(ThreadedStreamBuffer& stream, const void* data, uint32_t size)
 {

@@ -176,15 +176,9 @@ TEST(ForwardShaderRenderStateTest, StatesAreEqualWithinTheirTolerances)
         }
         return state;
     };
-    const struct
-    {
-        int variant;
-        bool equal;
-    } cases[] = {{0, true},  {1, true},  {2, false}, {3, true},  {4, false}, {5, false},
-                 {6, false}, {7, false}, {8, false}, {9, false}, {10, false}};
-    const ForwardShaderRenderState reference = make(0);
-    for (const auto& c : cases)
-        EXPECT_EQ(make(c.variant) == reference, c.equal) << c.variant;
+    const StateVariantCase cases[] = {{0, true},  {1, true},  {2, false}, {3, true},  {4, false}, {5, false},
+                                      {6, false}, {7, false}, {8, false}, {9, false}, {10, false}};
+    ExpectVariantEquality(make, cases);
     ForwardShaderRenderState lightless = make(7);
     EXPECT_TRUE(lightless == lightless);
 }

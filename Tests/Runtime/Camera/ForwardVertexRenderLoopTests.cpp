@@ -99,15 +99,9 @@ TEST(VertexLitStateTest, StatesAreEqualWithinTheirTolerances)
         }
         return state;
     };
-    const struct
-    {
-        int variant;
-        bool equal;
-    } cases[] = {{0, true},  {1, true}, {2, false}, {3, false}, {4, false},  {5, true},
-                 {6, false}, {7, true}, {8, false}, {9, false}, {10, false}, {11, false}};
-    const ForwardVertexRenderState reference = make(0);
-    for (const auto& c : cases)
-        EXPECT_EQ(make(c.variant) == reference, c.equal) << c.variant;
+    const StateVariantCase cases[] = {{0, true},  {1, true}, {2, false}, {3, false}, {4, false},  {5, true},
+                                      {6, false}, {7, true}, {8, false}, {9, false}, {10, false}, {11, false}};
+    ExpectVariantEquality(make, cases);
 }
 
 const char* const kVertexLit =

@@ -5,6 +5,9 @@
 // its turn.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -106,3 +109,19 @@ protected:
     RenderLoopContext m_Context;
     RenderObjectDataContainer m_Objects_{kMemTempAlloc};
 };
+
+// One row of a render state's equality table: the state made as `variant`
+// compared with the one made as variant 0.
+struct StateVariantCase
+{
+    int variant;
+    bool equal;
+};
+
+template <class Make, size_t N>
+void ExpectVariantEquality(const Make& make, const StateVariantCase (&cases)[N])
+{
+    const auto reference = make(0);
+    for (const StateVariantCase& c : cases)
+        EXPECT_EQ(make(c.variant) == reference, c.equal) << "variant " << c.variant;
+}

@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/ChannelAssigns.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
+#include "Runtime/Shaders/MaterialPropertyBlock.h"
 #include "Tests/Runtime/Camera/RenderLoopDeviceFixture.h"
 #include "Tests/Runtime/Camera/ScreenProgramText.h"
 #include "Tests/Runtime/Camera/TestQuadRenderer.h"
@@ -688,6 +689,21 @@ TEST_P(PrePassLoopTest, StaticBatchesHoldObjectsOfOneStateInEachPass)
     gBatchSizes.clear();
     loop.RenderFinalPass(m_Target, nullptr, false, false);
     EXPECT_EQ(gBatchSizes, (std::vector<size_t>{3}));
+    // An object with other custom properties than the one before it ends
+    // the batch in both passes.
+    MaterialPropertyBlock tint;
+    tint.AddPropertyFloat(Facetry::FastPropertyName("_Tint"), 0.5f);
+    c.SetCustomProperties(&tint);
+    gBatchSizes.clear();
+    loop.RenderFinalPass(m_Target, nullptr, false, false);
+    EXPECT_EQ(gBatchSizes, (std::vector<size_t>{2}));
+    for (int i = 0; i < 3; ++i)
+        m_Cull.nodes[i].lodFade = fades[0];
+    gBatchSizes.clear();
+    m_Remaining.clear();
+    ASSERT_NE(loop.RenderBasePass(m_Target, LightingLayers(0), m_Remaining, bounds), nullptr);
+    EXPECT_EQ(gBatchSizes, (std::vector<size_t>{2}));
+    c.SetCustomProperties(nullptr);
     BatchRenderer::RegisterRenderMultiple(kRendererMesh, saved);
     EXPECT_TRUE(CheckNoGLErrors());
 }

@@ -226,20 +226,8 @@ TEST_F(SpriteTest, VerticesFromAResourceImageKeepTheirTextureCoordinates)
     std::memcpy(&*at + 4, &offset, 4);
     bytes.erase(at + 8, at + 4 + 3 * 12);
 
-    BlockMemoryCacheWriter memory(kMemTempAlloc);
-    CachedWriter writer;
-    writer.InitWrite(memory);
-    writer.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    writer.CompleteWriting();
-    MemoryCacherReadBlocks blocks(memory.GetCacheBlocks(), static_cast<int>(memory.GetFileLength()),
-                                  BlockMemoryCacheWriter::kBlockSize);
-    StreamedBinaryRead<false> reader;
-    reader.GetCachedReader().InitRead(blocks, 0, memory.GetFileLength(), kMemTempAlloc.label);
-    reader.GetCachedReader().InitResourceImages(group);
-    reader.GetCachedReader().SetActiveResourceImage(0);
     Sprite* target = objects.New<Sprite>();
-    target->VirtualRedirectTransfer(reader);
-    reader.GetCachedReader().End();
+    ReadStoredObject(bytes, *target, &group);
     target->AwakeFromLoad(kDidLoadFromDisk);
 
     const SpriteRenderData& read = target->GetRenderDataForPlayMode();

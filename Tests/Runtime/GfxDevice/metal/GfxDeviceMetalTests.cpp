@@ -21,9 +21,10 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/MetalTextureEntry.h"
-#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/DisplaySurfaceMetal.h"
+#include "Runtime/GfxDevice/metal/FfpShaderGeneratorMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/TexturesMetal.h"
 #include "Runtime/GfxDevice/metal/VBOMetal.h"
 #include "Runtime/Graphics/Image.h"
@@ -326,7 +327,8 @@ TEST_F(MetalDeviceTest, ADrawEndsUpAsTheExactEncoderTrace)
     NewTrace();
     device->SetTexture(kShaderFragment, 0, 0, 40, kTexDim2D, 0.0f);
     device->SetTexture(kShaderFragment, 0, 0, 40, kTexDim2D, 0.0f);  // bound already: nothing encoded
-    device->BeforeDrawCall(false);
+    // The draw writes its own per-draw constants (no BeforeDrawCall from
+    // here): once the pipeline is looked up, before it is set.
     vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
     const std::vector<std::string> expected = {
         "newSamplerState Sampler_flt1_wrap1",
@@ -334,9 +336,9 @@ TEST_F(MetalDeviceTest, ADrawEndsUpAsTheExactEncoderTrace)
         "setFragmentSamplerState Sampler_flt1_wrap1 0",
         "setVertexBuffer mesh 0 1",
         "newLibraryWithSource",
+        "newRenderPipelineState ",
         "setVertexBuffer ConstBuffer_1 0 0",
         "setFragmentBuffer ConstBuffer_1 1424 0",
-        "newRenderPipelineState ",
         "setRenderPipelineState unlabelled",
         "newDepthStencilState DepthState_#0",
         "setDepthStencilState DepthState_#0",
@@ -350,7 +352,6 @@ TEST_F(MetalDeviceTest, ADrawEndsUpAsTheExactEncoderTrace)
     // The same draw again: its fixed-function constants are laid out anew,
     // past the copy the first draw left for the next one; nothing else is
     // bound again.
-    device->BeforeDrawCall(false);
     vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
     const std::vector<std::string> again = {
         "setVertexBuffer ConstBuffer_1 3200 0",
@@ -1162,20 +1163,22 @@ TEST_F(MetalDeviceTest, AMaterialsProgramsGetTheirValuesBuiltInsAndTextures)
     const uint8_t zeros[16] = {};
     EXPECT_EQ(std::memcmp(block + 200, zeros, 16), 0);
 
-    device->BeforeDrawCall(false);
+    // The MVP is a per-draw value: the draw writes it into its block.
+    const uint8_t zeroMatrix[64] = {};
+    EXPECT_EQ(std::memcmp(block, zeroMatrix, 64), 0);
+    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
     Matrix4x4f mvp;
     std::memcpy(mvp.GetPtr(), device->GetDeviceProjectionMatrix(), 64);
     mvp *= world;
     EXPECT_EQ(std::memcmp(block, mvp.GetPtr(), 64), 0);
-    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
     const std::vector<std::string> expected = {
         "newSamplerState Sampler_flt1_wrap1",
         "setFragmentTexture checker 2",
         "setFragmentSamplerState Sampler_flt1_wrap1 3",
-        "setVertexBuffer ConstBuffer_1 0 0",
-        "setFragmentBuffer ConstBuffer_1 80 0",
         "setVertexBuffer unlabelled 0 1",
         "newRenderPipelineState material",
+        "setVertexBuffer ConstBuffer_1 0 0",
+        "setFragmentBuffer ConstBuffer_1 80 0",
         "setRenderPipelineState material",
         "newDepthStencilState DepthState_#0",
         "setDepthStencilState DepthState_#0",
@@ -1192,7 +1195,6 @@ TEST_F(MetalDeviceTest, AMaterialsProgramsGetTheirValuesBuiltInsAndTextures)
     fog.end = 100.0f;
     device->EnableFog(fog);
     const int record = device->GetFogBuffer().GetOffset();
-    device->BeforeDrawCall(false);
     vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
     const std::vector<std::string> fogged = NewTrace();
     EXPECT_EQ(std::count(fogged.begin(), fogged.end(),
@@ -1202,7 +1204,6 @@ TEST_F(MetalDeviceTest, AMaterialsProgramsGetTheirValuesBuiltInsAndTextures)
     EXPECT_EQ(device->GetRenderState().GetPipelineCount(), 2u);
     // Generated programs compute fog themselves: no record bound for them.
     device->SetShadersThreadable(&channels, std::array<GpuProgram*, kShaderTypeCount>{}.data(), params, buffers);
-    device->BeforeDrawCall(false);
     vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
     const std::vector<std::string> generated = NewTrace();
     ASSERT_FALSE(generated.empty());
@@ -1515,6 +1516,363 @@ TEST_F(MetalBuiltinsTest, APendingPropertyBlockIsWrittenOnceIntoTheProgramsBlock
     EXPECT_EQ(std::memcmp(next, zeros, 16), 0);
     device->PresentFrame();
     metal::PrepareEndFrame();
+}
+
+namespace
+{
+// Fixed-function draws: what the generated programs' tables put into the
+// block the draw binds.
+class MetalGeneratedProgramsTest : public MetalBuiltinsTest
+{
+protected:
+    // The offset the last draw bound for a stage's block, from the trace.
+    static int BoundOffset(const std::vector<std::string>& trace, const std::string& call)
+    {
+        const std::string prefix = call + " ConstBuffer_1 ";
+        int offset = -1;
+        for (const std::string& line : trace)
+            if (line.rfind(prefix, 0) == 0)
+                offset = std::stoi(line.substr(prefix.size()));
+        return offset;
+    }
+    // Where a row lies in its table's block; -1 for a name not in it.
+    static int RowOffset(const ffp::metal::UniformRow* rows, int count, const char* name)
+    {
+        int offset = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            if (std::strcmp(rows[i].name, name) == 0)
+                return offset;
+            offset += rows[i].size;
+        }
+        return -1;
+    }
+    // A frame with the back buffer cleared and a triangle mesh of positions
+    // to draw with `channels`.
+    MetalVBO* StartFrameWithMesh(int frame)
+    {
+        StartFrame(frame);
+        const float black[4] = {0, 0, 0, 1};
+        device->Clear(kGfxClearAll, black, 1.0f, 0);
+        channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+        return MakeTriangleMesh(kMetalTriangle, 3, kMetalTriangleIndices, 3);
+    }
+    void EndFrameWithMesh(MetalVBO* vbo)
+    {
+        device->DeleteVBO(vbo);
+        device->PresentFrame();
+        metal::PrepareEndFrame();
+    }
+    void MakeMaterialPrograms()
+    {
+        const char* const source = "vertex xlatMtlShaderOutput xlatMtlMain () { }\n";
+        materialVertex = CreateMetalShaderSource(GpuProgramMetal::kProgramVertex, source, "xlatMtlMain");
+        materialFragment = CreateMetalShaderSource(GpuProgramMetal::kProgramFragment, source, "xlatMtlMain");
+        ASSERT_NE(materialVertex, nullptr);
+        ASSERT_NE(materialFragment, nullptr);
+        materialFragment->SetLabel("material");
+        materialParams.GetConstantBuffers().emplace_back();
+        materialParams.GetConstantBuffers()[0].m_Size = 64;
+        materialParams.AddMatrixParam(0, kShaderParamFloat, "glstate_matrix_mvp", 4, 4, 0, nullptr);
+    }
+    void SetMaterialPrograms(bool on)
+    {
+        GpuProgram* programs[kShaderTypeCount] = {
+            nullptr, materialVertex.get(), materialFragment.get(), nullptr, nullptr, nullptr};
+        GpuProgram* none[kShaderTypeCount] = {};
+        const GpuProgramParameters* params[kShaderTypeCount] = {nullptr, &materialParams, &materialParams,
+                                                                nullptr, nullptr,         nullptr};
+        std::vector<uint8_t> values(64);
+        const uint8_t* const buffers[kShaderTypeCount] = {nullptr, values.data(), values.data(),
+                                                          nullptr, nullptr,       nullptr};
+        device->SetShadersThreadable(nullptr, on ? programs : none, params, buffers);
+    }
+
+    ChannelAssigns channels;
+    std::unique_ptr<GpuProgramMetal> materialVertex;
+    std::unique_ptr<GpuProgramMetal> materialFragment;
+    GpuProgramParameters materialParams;
+};
+}  // namespace
+
+TEST_F(MetalGeneratedProgramsTest, TheTablesAreMadeOnceForEveryDrawAndEveryDeviceOfTheProcess)
+{
+    MetalVBO* vbo = StartFrameWithMesh(1);
+    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    const GpuProgramParameters* vertexTable = device->GetCurrentParams(kShaderVertex);
+    const GpuProgramParameters* fragmentTable = device->GetCurrentParams(kShaderFragment);
+    ASSERT_NE(vertexTable, nullptr);
+    ASSERT_NE(fragmentTable, nullptr);
+    EXPECT_NE(device->GetCurrentProgram(kShaderVertex), nullptr);
+    EXPECT_NE(device->GetCurrentProgram(kShaderFragment), nullptr);
+    // The generated programs are no material's.
+    EXPECT_FALSE(device->IsShaderActive(kShaderVertex));
+    EXPECT_FALSE(device->IsShaderActive(kShaderFragment));
+    // Filling a table again would add a second buffer to it.
+    auto expectTables = [&](const char* when) {
+        ASSERT_EQ(vertexTable->GetConstantBuffers().size(), 1u) << when;
+        ASSERT_EQ(fragmentTable->GetConstantBuffers().size(), 1u) << when;
+        EXPECT_EQ(vertexTable->GetConstantBuffers()[0].m_Name, Facetry::FastPropertyName("ffpMtlVProgUniform"));
+        EXPECT_EQ(vertexTable->GetConstantBuffers()[0].m_Size, 12 * 64 + 41 * 16) << when;
+        EXPECT_EQ(fragmentTable->GetConstantBuffers()[0].m_Name, Facetry::FastPropertyName("ffpMtlFShaderUniform"));
+        EXPECT_EQ(fragmentTable->GetConstantBuffers()[0].m_Size, 9 * 16) << when;
+        EXPECT_EQ(device->GetCurrentParams(kShaderVertex), vertexTable) << when;
+        EXPECT_EQ(device->GetCurrentParams(kShaderFragment), fragmentTable) << when;
+    };
+    expectTables("first draw");
+
+    // Other state: new programs, the same tables.
+    device->SetFFLighting(true, false, kColorMatDisabled);
+    NewTrace();
+    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    const std::vector<std::string> trace = NewTrace();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "newLibraryWithSource"), 1);
+    expectTables("second draw");
+    EndFrameWithMesh(vbo);
+
+    // A device made again in the same process takes the same pair.
+    SetGfxDevice(nullptr);
+    device.reset();
+    device.reset(static_cast<GfxDeviceMetal*>(CreateMetalGfxDevice()));
+    ASSERT_NE(device, nullptr);
+    SetGfxDevice(device.get());
+    vbo = StartFrameWithMesh(2);
+    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    expectTables("new device");
+    EndFrameWithMesh(vbo);
+}
+
+TEST_F(MetalGeneratedProgramsTest, EachRowOfTheBoundBlockHoldsItsValue)
+{
+    // The view turns a quarter about z; the object is moved by (1, 2, 3).
+    const Matrix4x4f view = Columns({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
+    const Matrix4x4f world = Columns({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1});
+    const Matrix4x4f shift = Columns({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.25f, 0.5f, 0, 1});
+    MetalVBO* vbo = StartFrameWithMesh(1);
+    device->SetProjectionMatrix(Matrix4x4f::identity);
+    device->SetViewMatrix(view.GetPtr());
+    device->SetWorldMatrix(world.GetPtr());
+    const float color[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    device->SetColor(color);
+    const float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    device->SetAmbient(ambient);
+    device->SetFFLighting(true, false, kColorMatDisabled);
+    const float matAmbient[4] = {0.3f, 0.3f, 0.3f, 0.5f};
+    const float matDiffuse[4] = {0.6f, 0.5f, 0.4f, 0.25f};
+    const float matSpecular[4] = {0.7f, 0.7f, 0.7f, 0.0f};
+    const float matEmissive[4] = {0.1f, 0.0f, 0.0f, 0.5f};
+    device->SetMaterial(matAmbient, matDiffuse, matSpecular, matEmissive, 0.5f);
+    device->DisableLights(0);
+    // Linear from 0 to 100, density 0.5.
+    const GfxFogParams fog = {kFogLinear, {0.5f, 0.25f, 0.125f, 1.0f}, 0.0f, 100.0f, 0.5f};
+    device->EnableFog(fog);
+    GfxBlendState blend{};
+    blend.srcBlend = blend.srcBlendAlpha = kBlendOne;
+    blend.dstBlend = blend.dstBlendAlpha = kBlendZero;
+    blend.renderTargetWriteMask = 15;
+    blend.alphaTest = kFuncGreater;
+    device->SetBlendState(device->CreateBlendState(blend), 0.375f);
+    // Unit 0 takes its matrix as given, unit 1 reflects in view space.
+    Facetry::TextureBinding bindings[2];
+    bindings[0].texName = Facetry::FastPropertyName("_MetalRowTex0");
+    bindings[1].texName = Facetry::FastPropertyName("_MetalRowTex1");
+    TextureCombinersHandle combiners = device->CreateTextureCombiners(2, bindings, nullptr, false, false);
+    ASSERT_TRUE(combiners.IsValid());
+    TexEnvData units[2] = {};
+    units[0].flags = static_cast<uint16_t>(kTexDim2D | (kTexGenNone << 4));
+    units[0].matrix = shift;
+    units[1].flags = static_cast<uint16_t>(kTexDimCUBE | (kTexGenCubeReflect << 4));
+    units[1].matrix = shift;
+    const Vector4f unitColors[2] = {Vector4f(0.9f, 0.8f, 0.7f, 0.6f), Vector4f(0.125f, 0.25f, 0.5f, 1.0f)};
+    device->SetTextureCombinersThreadable(combiners, units, unitColors);
+
+    NewTrace();
+    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    const std::vector<std::string> trace = NewTrace();
+    ASSERT_FALSE(trace.empty());
+    ASSERT_EQ(trace.back(), "drawIndexedPrimitives 3 3 0 unlabelled 0");
+    const int vertexAt = BoundOffset(trace, "setVertexBuffer");
+    const int fragmentAt = BoundOffset(trace, "setFragmentBuffer");
+    ASSERT_GE(vertexAt, 0);
+    ASSERT_EQ(fragmentAt, vertexAt + 12 * 64 + 41 * 16);
+
+    Matrix4x4f modelView = view;
+    modelView *= world;
+    Matrix4x4f mvp;
+    std::memcpy(mvp.GetPtr(), device->GetDeviceProjectionMatrix(), 64);
+    mvp *= modelView;
+    // Model-view is the quarter turn and a move by (-2, 1, 3): its inverse
+    // transpose keeps the turn and has the undone move in its last row.
+    const Matrix4x4f invTrans = Columns({0, 1, 0, -1, -1, 0, 0, -2, 0, 0, 1, -3, 0, 0, 0, 1});
+    const Matrix4x4f identity = Matrix4x4f::identity;
+    struct Row
+    {
+        bool vertex;
+        const char* name;
+        std::vector<float> expected;
+    };
+    auto floats = [](const Matrix4x4f& m) {
+        return std::vector<float>(m.GetPtr(), m.GetPtr() + 16);
+    };
+    const Row rows[] = {
+        {true, "mvp", floats(mvp)},
+        {true, "mv", floats(modelView)},
+        {true, "mv_invt", floats(invTrans)},
+        {true, "normalMatrix", floats(view)},
+        {true, "matrix_texture0", floats(shift)},
+        // Reflection: model-view without the object's move or scale.
+        {true, "matrix_texture1", floats(view)},
+        // Beyond the active units: identity.
+        {true, "matrix_texture2", floats(identity)},
+        {true, "ff_color", {0.1f, 0.2f, 0.3f, 0.4f}},
+        {true, "lightmodel_ambient", {0.2f, 0.2f, 0.2f, 1.0f}},
+        {true, "mat_ambient", {0.3f, 0.3f, 0.3f, 1.0f}},
+        {true, "mat_diffuse", {0.6f, 0.5f, 0.4f, 0.25f}},
+        {true, "mat_specular", {0.7f, 0.7f, 0.7f, 1.0f}},
+        {true, "mat_shininess", {64.0f, 64.0f, 64.0f, 64.0f}},
+        {true, "mat_emission", {0.1f, 0.0f, 0.0f, 1.0f}},
+        {true, "fogColor", {0.5f, 0.25f, 0.125f, 1.0f}},
+        {true, "fogParams", {0.5f * 1.2011224f, 0.5f * 1.442695f, -0.01f, 1.0f}},
+        // A light past the count: black, pointing down the view axis.
+        {true, "light2Diffuse", {0.0f, 0.0f, 0.0f, 0.0f}},
+        {true, "light2Position", {0.0f, 0.0f, 1.0f, 0.0f}},
+        {false, "textureEnvColor0", {0.9f, 0.8f, 0.7f, 0.6f}},
+        {false, "textureEnvColor1", {0.125f, 0.25f, 0.5f, 1.0f}},
+        {false, "alphaTestReference", {0.375f, 0.375f, 0.375f, 0.375f}},
+    };
+    int vertexCount = 0, fragmentCount = 0;
+    const ffp::metal::UniformRow* vertexRows = ffp::metal::VProgUniformRows(vertexCount);
+    const ffp::metal::UniformRow* fragmentRows = ffp::metal::FShaderUniformRows(fragmentCount);
+    const uint8_t* contents = device->GetConstantBuffers().GetContents();
+    for (const Row& row : rows)
+    {
+        const int offset = row.vertex ? RowOffset(vertexRows, vertexCount, row.name)
+                                      : RowOffset(fragmentRows, fragmentCount, row.name);
+        ASSERT_GE(offset, 0) << row.name;
+        std::vector<float> actual(row.expected.size());
+        std::memcpy(actual.data(), contents + (row.vertex ? vertexAt : fragmentAt) + offset, actual.size() * 4);
+        for (size_t i = 0; i < actual.size(); ++i)
+            EXPECT_FLOAT_EQ(actual[i], row.expected[i]) << row.name << " element " << i;
+    }
+    device->DeleteTextureCombiners(combiners);
+    EndFrameWithMesh(vbo);
+}
+
+TEST_F(MetalGeneratedProgramsTest, AMaterialsDrawAndFixedFunctionDrawsTakeTurns)
+{
+    MakeMaterialPrograms();
+    MetalVBO* vbo = StartFrameWithMesh(1);
+    device->SetProjectionMatrix(Matrix4x4f::identity);
+    device->SetViewMatrix(Matrix4x4f::identity.GetPtr());
+    const Matrix4x4f world = Columns({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1});
+    device->SetWorldMatrix(world.GetPtr());
+    Matrix4x4f mvp;
+    std::memcpy(mvp.GetPtr(), device->GetDeviceProjectionMatrix(), 64);
+    mvp *= world;
+
+    // The material's draw: its programs and parameters, nothing generated.
+    auto materialDraw = [&](const char* when) {
+        SetMaterialPrograms(true);
+        EXPECT_TRUE(device->IsShaderActive(kShaderVertex)) << when;
+        NewTrace();
+        vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+        const std::vector<std::string> trace = NewTrace();
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), "newLibraryWithSource"), 0) << when;
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), "setRenderPipelineState material"), 1) << when;
+        EXPECT_EQ(device->GetCurrentProgram(kShaderVertex), materialVertex.get()) << when;
+        EXPECT_EQ(device->GetCurrentParams(kShaderVertex), &materialParams) << when;
+        const int at = BoundOffset(trace, "setVertexBuffer");
+        ASSERT_GE(at, 0) << when;
+        ExpectMatrixAt(device->GetConstantBuffers().GetContents() + at, mvp, when);
+    };
+    materialDraw("first material draw");
+
+    // A fixed-function pass: generated programs and their tables.
+    SetMaterialPrograms(false);
+    EXPECT_FALSE(device->IsShaderActive(kShaderVertex));
+    NewTrace();
+    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    std::vector<std::string> trace = NewTrace();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "newLibraryWithSource"), 1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "setRenderPipelineState material"), 0);
+    GpuProgramMetal* generated = device->GetCurrentProgram(kShaderVertex);
+    ASSERT_NE(generated, nullptr);
+    EXPECT_NE(generated, materialVertex.get());
+    EXPECT_NE(device->GetCurrentParams(kShaderVertex), &materialParams);
+    EXPECT_FALSE(device->IsShaderActive(kShaderVertex));
+    const int fixedAt = BoundOffset(trace, "setVertexBuffer");
+    ASSERT_GE(fixedAt, 0);
+    ExpectMatrixAt(device->GetConstantBuffers().GetContents() + fixedAt, mvp, "generated mvp");
+
+    // The next fixed-function draw with other state is not taken for a
+    // material's: its own programs are generated.
+    device->SetFFLighting(true, false, kColorMatDisabled);
+    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    trace = NewTrace();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "newLibraryWithSource"), 1);
+    EXPECT_NE(device->GetCurrentProgram(kShaderVertex), generated);
+    device->SetFFLighting(false, false, kColorMatDisabled);
+
+    // And the material's pass again.
+    materialDraw("material draw after the fixed-function ones");
+    EXPECT_EQ(device->GetRenderState().GetPipelineCount(), 3u);
+    EndFrameWithMesh(vbo);
+}
+
+TEST_F(MetalGeneratedProgramsTest, AnImmediatePointDrawSharesTheProgramsOfTheSameState)
+{
+    // The generated programs do not depend on the primitive: a mesh, then
+    // immediate points, then the mesh again, all with the same state, draw
+    // with the programs the first draw made.
+    MetalVBO* vbo = StartFrameWithMesh(1);
+    NewTrace();
+    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    GpuProgramMetal* generated = device->GetCurrentProgram(kShaderVertex);
+    ASSERT_NE(generated, nullptr);
+    device->ImmediateBegin(kPrimitivePoints);
+    device->ImmediateVertex(0, 0, 0);
+    device->ImmediateEnd();
+    EXPECT_EQ(device->GetCurrentProgram(kShaderVertex), generated);
+    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    EXPECT_EQ(device->GetCurrentProgram(kShaderVertex), generated);
+    const std::vector<std::string> trace = NewTrace();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "newLibraryWithSource"), 1);
+    EXPECT_EQ(trace.back(), "drawIndexedPrimitives 3 3 0 unlabelled 0");
+    EndFrameWithMesh(vbo);
+}
+
+TEST_F(MetalGeneratedProgramsTest, AGeneratedSourceThatDoesNotCompileSkipsItsDrawsWithoutRetrying)
+{
+    // Only the lit programs fail: the unlit state still draws.
+    s_MetalShellDevice->FailCompilesContaining("computeLighting", "Compilation failed", "lighting");
+    MetalVBO* vbo = StartFrameWithMesh(1);
+    device->SetFFLighting(true, false, kColorMatDisabled);
+    NewTrace();
+    {
+        ScopedLogCapture log;
+        vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+        EXPECT_EQ(log.Count("Compilation failed\nlighting\n\n"), 1);
+        vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+        EXPECT_EQ(log.Count("Compilation failed\nlighting\n\n"), 1);
+    }
+    std::vector<std::string> trace = NewTrace();
+    // Compiled once, nothing bound or drawn.
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "newLibraryWithSource"), 1);
+    for (const std::string& line : trace)
+    {
+        EXPECT_EQ(line.find("ConstBuffer_"), std::string::npos) << line;
+        EXPECT_EQ(line.find("draw"), std::string::npos) << line;
+    }
+    EXPECT_EQ(device->GetCurrentProgram(kShaderVertex), nullptr);
+    EXPECT_EQ(device->GetFrameStats().GetDrawStats().calls, 0);
+
+    device->SetFFLighting(false, false, kColorMatDisabled);
+    vbo->DrawVBO(channels, 0, 3, kPrimitiveTriangles, 0, 3);
+    trace = NewTrace();
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back(), "drawIndexedPrimitives 3 3 0 unlabelled 0");
+    EXPECT_NE(device->GetCurrentProgram(kShaderVertex), nullptr);
+    EndFrameWithMesh(vbo);
 }
 
 TEST_F(MetalDeviceTest, CombinersKeepTheDimensionEachUnitWasMadeFor)

@@ -251,25 +251,35 @@ TEST(MetalFfpGenerator, TheParameterTablesPlaceEveryRowAtItsOffsetInOneNamedBuff
         for (int i = 0; i < count; ++i)
         {
             const bool matrix = rows[i].size == 64;
-            const char* name =
-                matrix ? GetBuiltinMatrixParamName(rows[i].builtin) : GetBuiltinVectorParamName(rows[i].builtin);
-            int cbIndex = -1;
-            if (const GpuProgramParameters::ValueParameter* param =
-                    table.params->FindParam(Facetry::FastPropertyName(name), &cbIndex))
+            if (matrix)
             {
-                EXPECT_EQ(param->m_Index, offset) << name;
-                EXPECT_EQ(cbIndex, 0) << name;
-                EXPECT_EQ(param->m_RowCount, matrix ? 4 : 1) << name;
-                ++placed;
+                // Every matrix is one the device computes per draw: it is
+                // kept in the built-in table under its own index, where the
+                // draw writes it, and is no value of the table.
+                const BuiltinShaderParamIndices::MatrixParamData& m =
+                    table.params->GetBuiltinParams().mat[rows[i].builtin];
+                EXPECT_EQ(m.location, offset) << rows[i].name;
+                EXPECT_EQ(m.cbID, cb.m_Name.index) << rows[i].name;
+                EXPECT_EQ(m.rows, 4) << rows[i].name;
+                EXPECT_EQ(table.params->FindParam(
+                              Facetry::FastPropertyName(GetShaderInstanceMatrixParamName(rows[i].builtin))),
+                          nullptr)
+                    << rows[i].name;
+                placed += m.location == offset ? 1 : 0;
             }
             else
             {
-                // Per-draw matrices and vectors are kept as built-in indices.
-                const BuiltinShaderParamIndices& builtins = table.params->GetBuiltinParams();
-                for (const auto& m : builtins.mat)
-                    placed += m.location == offset && m.cbID == cb.m_Name.index && matrix ? 1 : 0;
-                for (const auto& v : builtins.vec)
-                    placed += v.location == offset && v.cbID == cb.m_Name.index && !matrix ? 1 : 0;
+                int cbIndex = -1;
+                const GpuProgramParameters::ValueParameter* param = table.params->FindParam(
+                    Facetry::FastPropertyName(GetBuiltinVectorParamName(rows[i].builtin)), &cbIndex);
+                ASSERT_NE(param, nullptr) << rows[i].name;
+                EXPECT_EQ(param->m_Index, offset) << rows[i].name;
+                EXPECT_EQ(cbIndex, 0) << rows[i].name;
+                EXPECT_EQ(param->m_RowCount, 1) << rows[i].name;
+                EXPECT_EQ(param->m_ColCount, 4) << rows[i].name;
+                EXPECT_TRUE(param->m_Name.IsBuiltinVector()) << rows[i].name;
+                EXPECT_EQ(param->m_Name.BuiltinIndex(), rows[i].builtin) << rows[i].name;
+                ++placed;
             }
             offset += rows[i].size;
         }

@@ -28,6 +28,7 @@
 #include "Runtime/Input/TimeSinceStartup.h"
 #include "Runtime/Shaders/GraphicsCaps.h"
 #include "Runtime/Threads/Semaphore.h"
+#include "Tests/Runtime/GfxDevice/threaded/SurfaceMakingDevice.h"
 #include "Tests/Runtime/Shaders/RecordingGfxDevice.h"
 #include "Tests/Support/GLES/GLESDeviceFixture.h"
 #include "Tests/Support/LogCapture.h"
@@ -285,37 +286,15 @@ namespace
 {
 // The recording device with surfaces of its own and a back buffer, keeping
 // the real handles of the last targets it was given.
-class TargetRecordingDevice : public UploadRecordingDevice
+class TargetRecordingDevice : public SurfaceMakingDevice<UploadRecordingDevice>
 {
 public:
-    TargetRecordingDevice()
-    {
-        SetBackBufferColorSurface(&backColor);
-        SetBackBufferDepthSurface(&backDepth);
-    }
-    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int width, int height, int, int, TextureDimension,
-                                                 RenderTextureFormat, uint32_t) override
-    {
-        return Make(width, height);
-    }
-    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int width, int height, int, TextureDimension,
-                                                 DepthBufferFormat, uint32_t) override
-    {
-        return Make(width, height);
-    }
     void SetRenderTargets(int count, RenderSurfaceHandle* colors, RenderSurfaceHandle depth, int, CubemapFace) override
     {
         boundCount = count;
         for (int i = 0; i < 4; ++i)
             bound[i] = i < count ? colors[i] : RenderSurfaceHandle();
         boundDepth = depth;
-    }
-    RenderSurfaceHandle Make(int width, int height)
-    {
-        surfaces.push_back(std::make_unique<RenderSurfaceBase>());
-        surfaces.back()->width = width;
-        surfaces.back()->height = height;
-        return RenderSurfaceHandle(surfaces.back().get());
     }
     bool IsCombineModeSupported(uint32_t combiner) override { return combiner != refusedCombiner; }
     uint32_t refusedCombiner = 0xFFFFFFFFu;
@@ -334,8 +313,6 @@ public:
         void ApplyGpuProgram(const GpuProgramParameters&, const unsigned char*) override {}
     };
     std::vector<int> parameterFogModes;
-    RenderSurfaceBase backColor, backDepth;
-    std::vector<std::unique_ptr<RenderSurfaceBase>> surfaces;
     int boundCount = -1;
     RenderSurfaceHandle bound[4];
     RenderSurfaceHandle boundDepth;
@@ -358,17 +335,7 @@ int32_t LoadState(RenderSurfaceHandle surface)
 
 // A client over the target-recording device: threaded (its worker on a
 // thread of its own), or direct.
-struct TargetClient
-{
-    explicit TargetClient(bool threaded) : client(threaded, 1u << 16)
-    {
-        EXPECT_EQ(client.StartWorker(&device, threaded), &device);
-        client.SetRealGfxDevice(&device);
-    }
-    ~TargetClient() { client.FinishRendering(); }
-    TargetRecordingDevice device;
-    GfxDeviceClient client;
-};
+using TargetClient = ClientOverDevice<TargetRecordingDevice>;
 }  // namespace
 
 TEST(ThreadedClientTargets, ColourAndDepthOfDifferentSizesAreReportedAndBoundAnyway)
