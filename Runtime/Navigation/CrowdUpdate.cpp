@@ -41,7 +41,10 @@ void CrowdSweptBounds(const float* pos, const float* vel, float r, float* b)
 
 // The active agents the grid holds; item numbers from there on name
 // obstacles.
-int GridAgentCount(const ReadonlyCrowdInfo& info) { return dtMin(info.activeAgentCount, CROWD_MAX_GRID_ITEMS); }
+int GridAgentCount(const ReadonlyCrowdInfo& info)
+{
+    return dtMin(info.activeAgentCount, CROWD_MAX_GRID_ITEMS);
+}
 
 // Position, velocity, size and priority of a grid item.
 struct CrowdItem
@@ -173,7 +176,7 @@ void* RunCrowdJob(void* arg)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 void RunCrowdJobPhase(JobScheduler* scheduler, int n, CrowdJobPhase phase, void* data)
 {

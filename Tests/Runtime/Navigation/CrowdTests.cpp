@@ -175,9 +175,8 @@ TEST(CrowdTests, JobCountFollowsAgentsAndWorkers)
     struct Case
     {
         int agents, workers, jobs;
-    } cases[] = {{120, 1, 2},   {130, 8, 2},   {49, 8, 1},    {50, 8, 1},    {99, 8, 1},    {100, 8, 2},
-                 {0, 8, 1},     {500, 0, 1},   {1000, 8, 16}, {1000, 2, 12}, {1000, 3, 16}, {850, 15, 16},
-                 {600, 1, 8},   {5000, 1, 8}};
+    } cases[] = {{120, 1, 2}, {130, 8, 2},   {49, 8, 1},    {50, 8, 1},    {99, 8, 1},    {100, 8, 2}, {0, 8, 1},
+                 {500, 0, 1}, {1000, 8, 16}, {1000, 2, 12}, {1000, 3, 16}, {850, 15, 16}, {600, 1, 8}, {5000, 1, 8}};
     for (const Case& c : cases)
     {
         std::vector<int> ids(static_cast<size_t>(c.agents));
@@ -252,8 +251,8 @@ TEST(CrowdJobsTests, AJobPhaseRunsEachJobIndexOnce)
         JobScheduler* scheduler;
         int n, jobs;
         bool onCaller;
-    } cases[] = {{nullptr, 1, 1, true},   {&workers, 1, 1, true},   {&workers, 0, 1, true},
-                 {&workers, -3, 1, true}, {&workers, 2, 2, false},  {&workers, 7, 7, false},
+    } cases[] = {{nullptr, 1, 1, true},     {&workers, 1, 1, true},    {&workers, 0, 1, true},
+                 {&workers, -3, 1, true},   {&workers, 2, 2, false},   {&workers, 7, 7, false},
                  {&workers, 16, 16, false}, {&workers, 40, 16, false}, {&busy, 5, 5, true}};
     for (const Case& c : cases)
     {
