@@ -38,6 +38,24 @@ navtest::GridMap Room()
     return map;
 }
 
+// rows rows of two 8 × 8 tiles, a wall down the eighth column between
+// them.
+navtest::GridMap WalledRoom(int rows)
+{
+    navtest::GridMap map;
+    map.rows.assign(static_cast<size_t>(rows), ".......#........");
+    map.cellsPerTileX = 8;
+    map.cellsPerTileZ = 8;
+    return map;
+}
+
+// A two-way link over the wall of a WalledRoom at z.
+bool AddLinkOverTheWall(dtNavMesh& mesh, float z)
+{
+    const float a[3] = {6.5f, 0, z}, b[3] = {8.5f, 0, z};
+    return mesh.AddDynamicOffMeshLink(a, b, 1, false, 0) != 0u;
+}
+
 dtCrowdAgentParams AgentParams()
 {
     dtCrowdAgentParams p;
@@ -707,14 +725,9 @@ std::vector<std::vector<unsigned char>> CrowdOverALink(int count, JobScheduler* 
                                                        int* onLink = nullptr)
 {
     std::vector<std::vector<unsigned char>> states;
-    navtest::GridMap map;
-    map.rows.assign(8, ".......#........");
-    map.cellsPerTileX = 8;
-    map.cellsPerTileZ = 8;
-    CrowdOnMap on(map);
+    CrowdOnMap on(WalledRoom(8));
     EXPECT_TRUE(on.ready);
-    const float a[3] = {6.5f, 0, 3.5f}, b[3] = {8.5f, 0, 3.5f};
-    EXPECT_NE(on.mesh->AddDynamicOffMeshLink(a, b, 1, false, 0), 0u);
+    EXPECT_TRUE(AddLinkOverTheWall(*on.mesh, 3.5f));
     dtCrowdAgentParams params = AgentParams();
     params.updateFlags |= DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK;
     for (int i = 0; i < count; ++i)
@@ -1326,14 +1339,9 @@ std::vector<std::vector<unsigned char>> TwoAtOneLinkCrowd(int count, JobSchedule
                                                           bool* waited = nullptr)
 {
     std::vector<std::vector<unsigned char>> states;
-    navtest::GridMap map;
-    map.rows.assign(16, ".......#........");
-    map.cellsPerTileX = 8;
-    map.cellsPerTileZ = 8;
-    CrowdOnMap on(map);
+    CrowdOnMap on(WalledRoom(16));
     EXPECT_TRUE(on.ready);
-    const float a[3] = {6.5f, 0, 8.0f}, b[3] = {8.5f, 0, 8.0f};
-    EXPECT_NE(on.mesh->AddDynamicOffMeshLink(a, b, 1, false, 0), 0u);
+    EXPECT_TRUE(AddLinkOverTheWall(*on.mesh, 8.0f));
     dtCrowdAgentParams params = AgentParams();
     params.updateFlags |= DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK;
     std::vector<dtCrowdHandle> handles;
@@ -1469,14 +1477,9 @@ TEST(CrowdTests, AHigherPriorityAgentKeepsItsWayAndTheOthersYield)
 
 TEST(CrowdTests, AnAgentAtAnOccupiedLinkWaitsStillAndEntersOnceItIsFree)
 {
-    navtest::GridMap map;
-    map.rows.assign(16, ".......#........");
-    map.cellsPerTileX = 8;
-    map.cellsPerTileZ = 8;
-    CrowdOnMap on(map);
+    CrowdOnMap on(WalledRoom(16));
     ASSERT_TRUE(on.ready);
-    const float a[3] = {6.5f, 0, 8.0f}, b[3] = {8.5f, 0, 8.0f};
-    ASSERT_NE(on.mesh->AddDynamicOffMeshLink(a, b, 1, false, 0), 0u);
+    ASSERT_TRUE(AddLinkOverTheWall(*on.mesh, 8.0f));
     dtCrowdAgentParams params = AgentParams();
     params.updateFlags = DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK;
     dtCrowdHandle first = -1, second = -1;
