@@ -267,8 +267,6 @@ bool SameCrowdOnWorkers(int agentCount)
         std::printf("the crowd of %d agents could not be set up\n", agentCount);
         return false;
     }
-    // Every update compared on the workers, however long it takes here.
-    shared->setTeamFollowsLoad(false);
     for (int step = 0; step < 30; ++step)
     {
         alone->update(0.1f, nullptr);

@@ -12,6 +12,7 @@
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Scripting/ScriptingHandles.h"
 
 class Transform;
 
@@ -100,13 +101,46 @@ public:
     virtual std::string CurveAttributeToSerializedPath(const BoundCurve&) const { return std::string(); }
 };
 
+// One animatable field of a class: where it lies from the component's
+// address (or the script instance's) and how it is written.
+struct CachedBinding
+{
+    // The hash of the field's dotted path.
+    uint32_t propertyHash;
+    int32_t offset;
+    // kBindFloat, kBindBool or kBindObjectReference.
+    int32_t bindType;
+    // The engine class an object-reference field holds, else -1.
+    int32_t classID;
+    // How an object-reference field of a script is read and written.
+    const vx::TypeInfo* fieldType;
+};
+
+// The animatable fields of one class, sorted by ascending property hash.
+// The fields follow the header in the same block, under the animation
+// label, and are freed with it.
+struct CachedComponentBindings
+{
+    // Null for engine classes.
+    ScriptingClassPtr scriptClass;
+    int classID;
+    size_t bindingCount;
+    CachedBinding* bindings;
+};
+
 class GenericAnimationBindingCache
 {
 public:
     enum
     {
         kCustomTypeCount = 25,
+        // Class ids 0 to 235 have a slot; no engine class has a larger id.
+        kClassTableSize = 236,
     };
+    GenericAnimationBindingCache();
+    GenericAnimationBindingCache(const GenericAnimationBindingCache&) = delete;
+    GenericAnimationBindingCache& operator=(const GenericAnimationBindingCache&) = delete;
+
     // Records the pair and makes the handler the one of its binding type
     // (custom type, 1 to 24); the cache does not own the handler.
     void RegisterIAnimationBinding(int classID, int bindingType, IAnimationBinding* binding);
@@ -117,6 +151,24 @@ public:
     // The handler of the pair, null when the pair was not registered.
     IAnimationBinding* FindIAnimationBinding(int classID, int bindingType) const;
 
+    // The table of an engine class, made from `component`'s type tree on
+    // first use; null for a class id without a slot.
+    const CachedComponentBindings* GetComponentBindings(int classID, ::Object& component);
+    // The table of a script class, made from the component and its script
+    // instance on first use.
+    const CachedComponentBindings* GetScriptBindings(int classID, ::Object& component, ScriptingClassPtr scriptClass,
+                                                     uint8_t* instance);
+    // The table already made for a class id, null when none is.
+    const CachedComponentBindings* FindComponentBindings(int classID) const;
+    size_t GetScriptBindingsCount() const { return m_ScriptBindings.size(); }
+    uint32_t GetIsActiveHash() const { return m_IsActiveHash; }
+
+    // Frees every table of the list and empties it.
+    static void Clear(std::vector<CachedComponentBindings*>& tables);
+    // Frees the tables of engine classes; they are made again on next use.
+    void ClearComponentBindings();
+    void ClearScriptBindings() { Clear(m_ScriptBindings); }
+
 private:
     struct Entry
     {
@@ -125,6 +177,10 @@ private:
     };
     std::vector<Entry> m_Entries;
     IAnimationBinding* m_Handlers[kCustomTypeCount] = {};
+    CachedComponentBindings* m_ClassBindings[kClassTableSize] = {};
+    // Few script classes are animated: searched in order.
+    std::vector<CachedComponentBindings*> m_ScriptBindings;
+    uint32_t m_IsActiveHash;
 };
 
 GenericAnimationBindingCache& GetGenericAnimationBindingCache();

@@ -6,9 +6,9 @@
 #include "Runtime/Animation/GenericAnimationBindingCache.h"
 
 #include <algorithm>
-#include <map>
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Animation/AnimationBinder.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Core/Callbacks.h"
@@ -35,26 +35,6 @@ uint32_t AppendHashState(uint32_t state, const char* bytes, size_t length)
 
 namespace
 {
-struct CachedBinding
-{
-    uint32_t propertyHash;
-    int32_t offset;
-    int32_t bindType;
-    // The engine class an object-reference field holds, else −1.
-    int32_t classID;
-    // How an object-reference field of a script is read and written.
-    const vx::TypeInfo* fieldType;
-};
-
-// Per class, its animatable fields sorted by the hash of their path;
-// built once from the class's type tree (a class's layout does not change
-// while the program runs).
-std::map<int, std::vector<CachedBinding>>& ClassBindingTables()
-{
-    static std::map<int, std::vector<CachedBinding>> tables;
-    return tables;
-}
-
 int TypeTreeBindType(const TypeTree& node)
 {
     if ((node.m_MetaFlag & 0x800000) != 0)
@@ -127,69 +107,69 @@ void CollectFieldBindings(const TypeTree& node, uint32_t parentState, bool topLe
         CollectFieldBindings(child, state, false, script, out);
 }
 
-void SortByHash(std::vector<CachedBinding>& table)
+// The fields collected from the class's type tree, sorted by hash, in one
+// block with their header.
+CachedComponentBindings* GenerateComponentBinding(int classID, const ScriptInstanceFields* script, ::Object& component)
 {
-    std::sort(table.begin(), table.end(),
-              [](const CachedBinding& a, const CachedBinding& b) { return a.propertyHash < b.propertyHash; });
-}
-
-const std::vector<CachedBinding>& ComponentBindings(int classID, ::Object& component)
-{
-    std::map<int, std::vector<CachedBinding>>& tables = ClassBindingTables();
-    const auto found = tables.find(classID);
-    if (found != tables.end())
-        return found->second;
-    std::vector<CachedBinding>& table = tables[classID];
     TypeTree tree;
     GenerateTypeTree(component, &tree, 0);
+    std::vector<CachedBinding> fields;
     for (const TypeTree& field : tree.m_Children)
-        CollectFieldBindings(field, 0xFFFFFFFFu, true, nullptr, table);
-    SortByHash(table);
+        CollectFieldBindings(field, 0xFFFFFFFFu, true, script, fields);
+    std::sort(fields.begin(), fields.end(),
+              [](const CachedBinding& a, const CachedBinding& b) { return a.propertyHash < b.propertyHash; });
+
+    static_assert(sizeof(CachedComponentBindings) % alignof(CachedBinding) == 0);
+    void* block = VX_MALLOC(kMemAnimation, sizeof(CachedComponentBindings) + fields.size() * sizeof(CachedBinding));
+    CachedComponentBindings* table = static_cast<CachedComponentBindings*>(block);
+    table->scriptClass = script != nullptr ? script->klass : nullptr;
+    table->classID = classID;
+    table->bindingCount = fields.size();
+    table->bindings = reinterpret_cast<CachedBinding*>(table + 1);
+    std::copy(fields.begin(), fields.end(), table->bindings);
     return table;
 }
+}  // namespace
 
-struct ScriptBindingTable
+// Made once per class: a class's layout does not change while the program
+// runs.
+const CachedComponentBindings* GenericAnimationBindingCache::GetComponentBindings(int classID, ::Object& component)
 {
-    ScriptingClassPtr klass;
-    std::vector<CachedBinding> bindings;
-};
-
-// Per script class: its fields' tree depends on the script, so the tree
-// is made for the class's first component and not kept.
-std::vector<ScriptBindingTable>& ScriptBindingTables()
-{
-    static std::vector<ScriptBindingTable> tables;
-    return tables;
+    if (classID < 0 || classID >= kClassTableSize)
+        return nullptr;
+    if (m_ClassBindings[classID] == nullptr)
+        m_ClassBindings[classID] = GenerateComponentBinding(classID, nullptr, component);
+    return m_ClassBindings[classID];
 }
 
-const std::vector<CachedBinding>& ScriptComponentBindings(::MonoBehaviour& behaviour, uint8_t* instance)
+// A script's fields' tree depends on the script, so the tree is made for
+// the class's first component and not kept.
+const CachedComponentBindings* GenericAnimationBindingCache::GetScriptBindings(int classID, ::Object& component,
+                                                                               ScriptingClassPtr scriptClass,
+                                                                               uint8_t* instance)
 {
-    const ScriptingClassPtr klass = behaviour.GetClass();
-    std::vector<ScriptBindingTable>& tables = ScriptBindingTables();
-    for (const ScriptBindingTable& table : tables)
-        if (table.klass == klass)
-            return table.bindings;
-    ScriptBindingTable made{klass, {}};
-    TypeTree tree;
-    GenerateTypeTree(behaviour, &tree, 0);
-    const int size = scripting_class_instance_size(klass);
-    const ScriptInstanceFields script{klass, instance, size > 0 ? static_cast<size_t>(size) : 0};
-    for (const TypeTree& field : tree.m_Children)
-        CollectFieldBindings(field, 0xFFFFFFFFu, true, &script, made.bindings);
-    SortByHash(made.bindings);
-    tables.push_back(std::move(made));
-    return tables.back().bindings;
+    for (const CachedComponentBindings* table : m_ScriptBindings)
+        if (table->scriptClass == scriptClass)
+            return table;
+    const int size = scripting_class_instance_size(scriptClass);
+    const ScriptInstanceFields script{scriptClass, instance, size > 0 ? static_cast<size_t>(size) : 0};
+    m_ScriptBindings.push_back(GenerateComponentBinding(classID, &script, component));
+    return m_ScriptBindings.back();
 }
 
+namespace
+{
 RegisterRuntimeInitializeAndCleanup gBindingCacheRegistration(&InitializeGenericAnimationBindingCache,
                                                               &CleanupGenericAnimationBindingCache, 0);
 
-int BindCurve(const std::vector<CachedBinding>& table, const GenericBinding& binding, ::Object& target,
-              uint8_t* base, BoundCurve& bound)
+int BindCurve(const CachedComponentBindings& table, const GenericBinding& binding, ::Object& target, uint8_t* base,
+              BoundCurve& bound)
 {
-    const auto found = std::lower_bound(table.begin(), table.end(), binding.attribute,
-                                        [](const CachedBinding& c, uint32_t hash) { return c.propertyHash < hash; });
-    if (found == table.end() || found->propertyHash != binding.attribute)
+    const CachedBinding* end = table.bindings + table.bindingCount;
+    const CachedBinding* found =
+        std::lower_bound(static_cast<const CachedBinding*>(table.bindings), end, binding.attribute,
+                         [](const CachedBinding& c, uint32_t hash) { return c.propertyHash < hash; });
+    if (found == end || found->propertyHash != binding.attribute)
     {
         bound.targetType = kUnboundCurve;
         return kUnbound;
@@ -252,9 +232,11 @@ int BindScript(const GenericBinding& binding, ::Transform& target, BoundCurve& b
     if (instance.Get() == nullptr || behaviour->GetClass() == nullptr)
         return kUnbound;
     uint8_t* base = reinterpret_cast<uint8_t*>(instance.Get());
-    return BindCurve(ScriptComponentBindings(*behaviour, base), binding, *behaviour, base, bound);
+    const CachedComponentBindings* table =
+        GetGenericAnimationBindingCache().GetScriptBindings(binding.classID, *behaviour, behaviour->GetClass(), base);
+    return BindCurve(*table, binding, *behaviour, base, bound);
 }
-} // namespace
+}  // namespace
 
 int BindGeneric(const GenericBinding& binding, ::Transform& target, BoundCurve& bound)
 {
@@ -266,9 +248,9 @@ int BindGeneric(const GenericBinding& binding, ::Transform& target, BoundCurve& 
         case 95: return kBindFloatValue;
         case 1:
         {
-            static const uint32_t isActive = Kinetra::crc32("m_IsActive");
             // The animated object cannot switch itself off.
-            if (binding.attribute != isActive || binding.path == 0 || target.GetGameObjectPtr() == nullptr)
+            if (binding.attribute != GetGenericAnimationBindingCache().GetIsActiveHash() || binding.path == 0 ||
+                target.GetGameObjectPtr() == nullptr)
                 return kUnbound;
             bound.targetPtr = nullptr;
             bound.targetType = kBindGameObjectActive;
@@ -277,12 +259,17 @@ int BindGeneric(const GenericBinding& binding, ::Transform& target, BoundCurve& 
         }
         default: break;
     }
+    // Ids from data past the class table name no engine class.
+    bound.targetType = kUnboundCurve;
+    if (binding.classID < 0 || binding.classID >= GenericAnimationBindingCache::kClassTableSize)
+        return kUnbound;
     Vexel::GameObject* go = target.GetGameObjectPtr();
     ::Object* component = go != nullptr ? go->QueryComponentImplementation(binding.classID) : nullptr;
     if (component == nullptr)
         return kUnbound;
-    return BindCurve(ComponentBindings(binding.classID, *component), binding, *component,
-                     reinterpret_cast<uint8_t*>(component), bound);
+    const CachedComponentBindings* table =
+        GetGenericAnimationBindingCache().GetComponentBindings(binding.classID, *component);
+    return BindCurve(*table, binding, *component, reinterpret_cast<uint8_t*>(component), bound);
 }
 
 int BindPPtrGeneric(const GenericBinding& binding, ::Transform& target, BoundCurve& bound)
@@ -367,24 +354,31 @@ int GetBoundCurveIntValue(const BoundCurve& bound)
 
 void BoundCurveValueAwakeGeneric(::Object& target) { target.AwakeFromLoad(static_cast<AwakeFromLoadMode>(16)); }
 
-void DidReloadDomain() { ScriptBindingTables().clear(); }
+void DidReloadDomain()
+{
+    GetGenericAnimationBindingCache().ClearScriptBindings();
+}
 
 void InitializeGenericAnimationBindingCache()
 {
+    Kinetra::InitializeCrc32Table();
     // Made now, before the runtime's own exit handler is registered, the
-    // tables are destroyed after it has run: its clean-up may empty them.
-    ClassBindingTables();
-    ScriptBindingTables();
+    // cache is destroyed after it has run: its clean-up may empty it.
+    GetGenericAnimationBindingCache();
     GlobalCallbacks::Get().afterScriptDomainReload.Register(&DidReloadDomain);
 }
 
 void CleanupGenericAnimationBindingCache()
 {
     GlobalCallbacks::Get().afterScriptDomainReload.Unregister(&DidReloadDomain);
-    ClassBindingTables().clear();
-    ScriptBindingTables().clear();
+    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+    cache.ClearComponentBindings();
+    cache.ClearScriptBindings();
 }
 
-size_t GetScriptBindingTableCount() { return ScriptBindingTables().size(); }
+size_t GetScriptBindingTableCount()
+{
+    return GetGenericAnimationBindingCache().GetScriptBindingsCount();
+}
 } // namespace Animation
 } // namespace VexelEngine

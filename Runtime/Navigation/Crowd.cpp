@@ -133,16 +133,9 @@ void dtCrowd::purge()
     m_obstacles = nullptr;
     dtFree(m_activeObstacleIds);
     m_activeObstacleIds = nullptr;
-    dtFree(m_neighbourItems);
-    m_neighbourItems = nullptr;
-    m_neighbourItemCapacity = 0;
-    FreeParticipantGrids();
     dtFree(m_neighbourMotion);
     m_neighbourMotion = nullptr;
     m_neighbourMotionCapacity = 0;
-    dtFree(m_collisionPos);
-    m_collisionPos = nullptr;
-    m_collisionPosCapacity = 0;
     m_maxObstacles = 0;
     m_numObstacles = 0;
     m_numActiveObstacles = 0;
@@ -273,7 +266,6 @@ bool dtCrowd::ReserveAgents(int n)
         ag.state = 0;
         ag.nneis = i + 1; // the free list runs through nneis
         std::memset(&m_links[i], 0, sizeof(dtCrowdLinkTraversal));
-        // The active list compares before it writes (CollectActive).
         m_activeAgentIds[i] = -1;
     }
     m_agents[n - 1].nneis = m_agentFreelist;
@@ -800,32 +792,11 @@ void dtCrowd::ServeMoveRequests()
 void dtCrowd::updateTopologyOptimization(float dt)
 {
     float bestTime = 0.5f;
-    const int best = PickTopologyAgent(dt, nullptr, 0, -1, bestTime);
-    if (best >= 0)
-        OptimizeTopologyOf(best);
-}
-
-namespace
-{
-bool SlotListed(const int* slots, int count, int slot)
-{
-    for (int k = 0; k < count; ++k)
-        if (slots[k] == slot)
-            return true;
-    return false;
-}
-}  // namespace
-
-int dtCrowd::PickTopologyAgent(float dt, const int* skip, int count, int best, float& bestTime)
-{
+    int best = -1;
     for (int i = 0; i < m_maxAgents; ++i)
     {
         dtCrowdAgent& ag = m_agents[i];
-        if (!ag.active || ag.state != DT_CROWDAGENT_STATE_WALKING)
-            continue;
-        if (count > 0 && SlotListed(skip, count, i))
-            continue;
-        if (ag.corridor.getPathCount() <= 2)
+        if (!ag.active || ag.state != DT_CROWDAGENT_STATE_WALKING || ag.corridor.getPathCount() <= 2)
             continue;
         ag.topologyOptTime += dt;
         if (ag.topologyOptTime > bestTime)
@@ -834,27 +805,8 @@ int dtCrowd::PickTopologyAgent(float dt, const int* skip, int count, int best, f
             best = i;
         }
     }
-    return best;
-}
-
-int dtCrowd::PickTopologyAgentAmong(float dt, const int* slots, int count, int best, float& bestTime)
-{
-    for (int k = 0; k < count; ++k)
-    {
-        const int i = slots[k];
-        dtCrowdAgent& ag = m_agents[i];
-        if (!ag.active || ag.state != DT_CROWDAGENT_STATE_WALKING || ag.corridor.getPathCount() <= 2)
-            continue;
-        ag.topologyOptTime += dt;
-        // The pass over every slot keeps the first slot of the highest
-        // timer: an equal timer wins from a later slot.
-        if (ag.topologyOptTime > bestTime || (best >= 0 && ag.topologyOptTime == bestTime && i < best))
-        {
-            bestTime = ag.topologyOptTime;
-            best = i;
-        }
-    }
-    return best;
+    if (best >= 0)
+        OptimizeTopologyOf(best);
 }
 
 void dtCrowd::OptimizeTopologyOf(int best)

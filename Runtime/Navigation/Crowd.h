@@ -8,8 +8,6 @@
 #include "Runtime/Navigation/PathQueue.h"
 
 class JobScheduler;
-class CrowdPhaseTeam;
-struct CrowdGatherGate;
 
 typedef int dtCrowdHandle;
 
@@ -82,8 +80,9 @@ struct alignas(64) dtCrowdAgent
     float remainingDistance;
     float desiredSpeed;
     unsigned char braking;
-    // Arrived by braking this frame: its position and velocity are set
-    // after the steering phase, which others' separation reads.
+    // Arrived by braking this frame: it moves to its corridor's end and
+    // stops in the planning phase, after the steering of the others has
+    // read where it stood.
     unsigned char arrived;
 };
 
@@ -124,18 +123,6 @@ private:
     int m_count;
 };
 
-// What the phases read of a grid item (an agent or an obstacle), copied
-// when the grid is built.
-struct dtCrowdNeighbourItem
-{
-    float pos[3];
-    float vel[3];
-    float radius;
-    float height;
-    int priority;
-    int isAgent;
-};
-
 // An agent as the avoidance of the others sees it once steering is done:
 // where it stands (an agent that arrived stands still, at its corridor's
 // position), its velocity and its desired velocity. Written by the agent's
@@ -173,60 +160,16 @@ struct UpdateCrowdInfo
 float CalculateKnownPathLength(const float* pos, int ncorners, const unsigned char* cornerFlags,
                                const float* cornerVerts, const dtPathCorridor& corridor);
 int CalculateNumberOfJobs(const UpdateCrowdInfo& all, const JobScheduler* scheduler);
-// The threads that share an update's phases: 1 (inline) for a small crowd
-// or no workers, else at most the jobs CalculateNumberOfJobs allows and no
-// more than the workers and the calling thread have processors for.
-int CrowdParticipantCount(const UpdateCrowdInfo& all, const JobScheduler* scheduler);
-// The agents of one span of a shared phase (the whole list inline).
-int CrowdSpanSize(int count, int participants);
-
-// Whether an update shares its phases with helpers or runs inline, from
-// what the recent updates of each kind took per agent. Helpers pay only
-// while they have processors: on a machine busy with other work a helper
-// loses its processor in the middle of a phase, every thread waits for
-// it, and the update on helpers takes several times the inline one. The
-// kind that took less runs; the other is tried again now and then (less
-// often while each try confirms the choice), so that a change of the
-// machine's load shows. Which kind runs changes nothing in the result.
-class CrowdTeamChoice
-{
-public:
-    // The participants for the next update: wanted, or 1 to run inline.
-    int Choose(int wanted);
-    // Off: every update runs with the participants wanted (tests of the
-    // shared phases against the inline ones).
-    void FollowLoad(bool follow) { m_followsLoad = follow; }
-    // What the update that ran with participants took, in seconds, over
-    // its active agents.
-    void Record(int participants, double seconds, int agents);
-
-    // Shared updates before the first inline one; updates between tries
-    // after a change of choice, and at most.
-    static constexpr int kFirstTry = 8;
-    static constexpr int kFirstRetry = 64;
-    static constexpr int kLongestRetry = 512;
-
-private:
-    // What the recent updates of one kind took, in seconds per agent.
-    static constexpr int kKept = 8;
-    struct Kind
-    {
-        double recent[kKept] = {};
-        int next = 0;
-        int count = 0;
-        double Estimate() const;
-    };
-    Kind m_kinds[2];  // inline, shared
-    // Updates until the kind not chosen is tried, and the interval after.
-    int m_untilRetry = kFirstTry;
-    int m_retryInterval = kFirstRetry;
-    // The kind that runs, but for tries: inline once a try or a lasting
-    // load showed it takes less.
-    bool m_preferInline = false;
-    // The last Choose ran the kind not preferred.
-    bool m_retrying = false;
-    bool m_followsLoad = true;
-};
+// Splits all's active ids into n consecutive chunks, one per job: chunk k
+// takes (ids left) / (n - k), so no chunk is larger than a later one and
+// every id is in exactly one chunk. jobs holds n entries; n below 1 counts
+// as 1.
+void PrepareJobData(const UpdateCrowdInfo& all, int n, UpdateCrowdInfo* jobs);
+// A job phase: runs phase (data, k) for job k = 0 ... n - 1, n at most
+// DT_CROWD_MAX_JOBS, as a group of n jobs on scheduler that is waited for;
+// with n = 1 (or no scheduler) on the calling thread.
+typedef void (*CrowdJobPhase)(void* data, int k);
+void RunCrowdJobPhase(JobScheduler* scheduler, int n, CrowdJobPhase phase, void* data);
 
 class dtCrowd
 {
@@ -279,13 +222,9 @@ public:
     int getObstacleCapacity() const { return m_maxObstacles; }
     const dtCrowdObstacle* getObstacle(dtCrowdHandle handle) const { return &m_obstacles[handle]; }
 
-    // Advances every active agent by dt; the larger phases run as jobs on
+    // Advances every active agent by dt; four of the phases run as jobs on
     // scheduler when it has workers and the crowd is large (null: inline).
     void update(float dt, JobScheduler* scheduler);
-    // On by default: an update on helpers that takes longer than inline
-    // (helpers that lose their processors to other work) leaves the updates
-    // inline for a while (CrowdTeamChoice).
-    void setTeamFollowsLoad(bool follow) { m_teamChoice.FollowLoad(follow); }
 
     // Records of the agents' path searches, one per agent that searched
     // since recording was switched on (for debugging tools; off by
@@ -334,44 +273,17 @@ private:
     dtPathQueryInfo* FindPathQueryInfo(int agentIdx) const;
     void FreePathQueryInfos();
     void updateTopologyOptimization(float dt);
-    // The topology step's pick among the agents by slot, the slots in skip
-    // (count of them) left out: their timers advanced, and the walking
-    // agent whose timer is highest above bestTime (the first such slot on
-    // a tie), or best when none is; bestTime is then its timer.
-    int PickTopologyAgent(float dt, const int* skip, int count, int best, float& bestTime);
-    // The same pick over only the slots given, merged with an earlier pick
-    // over the others as the one pass over every slot would make it.
-    int PickTopologyAgentAmong(float dt, const int* slots, int count, int best, float& bestTime);
     void OptimizeTopologyOf(int best);
     bool ResizeProximityGrid();
-    // Room for the neighbour copies of agents active agents and items grid
-    // items; false when it cannot be had.
-    bool ReserveNeighbourItems(int agents, int items);
     void FreeJobQueries();
-    // Lists the active agents and obstacles and the links occupied; returns
-    // the active agents.
-    int CollectActive();
-    // Sizes the proximity grid's cells, copies the grid items and fills the
-    // grid, from the agents' positions, velocities and sizes.
-    void BuildNeighbourGrid();
-    // BuildNeighbourGrid in two steps: the agents' copies of the active
-    // positions [begin, end), which threads may make side by side, then
-    // the obstacles' copies and the grid, filled from the copies.
-    void CopyNeighbourAgents(int begin, int end);
-    void BuildGridFromCopies();
-    // Participant's own copies of the built grid and its items; false, and
-    // the shared ones to be read, when their room cannot be had.
-    bool CopyGridFor(int participant);
-    void FreeParticipantGrids();
-    // The update on participants threads (1: inline).
-    void UpdateWith(float dt, JobScheduler* scheduler, int participants);
-    // The update with helpers: the grid and the neighbour phase run while
-    // this thread serves the path queue and the topology step; the agents
-    // those may change (gate's deferred ones) are left to this thread.
-    void UpdateWithHelpers(float dt, CrowdPhaseTeam& team, CrowdGatherGate& gate);
-    // The phases from the neighbour phase on (gathered: from the link step
-    // on, the neighbour phase being done).
-    void CrowdUpdateMultiThreaded(float dt, CrowdPhaseTeam& team, bool gathered = false);
+    // Lists the active agents and obstacles and the links occupied, serves
+    // the move requests and the topology step, and fills the proximity
+    // grid; returns the active agents (0: nothing else is prepared).
+    int prepareUpdate(float dt);
+    // The phases over the active agents: job phases over n chunks of all
+    // (CalculateNumberOfJobs), the others on this thread.
+    void CrowdUpdateMultiThreaded(const ReadonlyCrowdInfo& info, const UpdateCrowdInfo& all, float dt,
+                                  JobScheduler* scheduler);
     // Moves the agent along the off-mesh link it is on, and completes the
     // link at its end.
     void MoveAlongLink(int slot, float dt);
@@ -407,25 +319,9 @@ private:
     // crowds on two meshes never share them.
     dtNavMeshQuery* m_jobQueries[DT_CROWD_MAX_JOBS];
     const dtHeightQuery* m_heightQuery = nullptr;
-    // The grid items as the phases read them, and the agents' motion after
-    // steering by active index: copies, so that reading a neighbour never
-    // touches the cache lines its own thread is writing.
-    dtCrowdNeighbourItem* m_neighbourItems = nullptr;
+    // Each job's chunk of the active list in the current update.
+    UpdateCrowdInfo m_jobData[DT_CROWD_MAX_JOBS] = {};
+    // The agents' motion after steering, by active index.
     dtCrowdNeighbourMotion* m_neighbourMotion = nullptr;
-    int m_neighbourItemCount = 0;
-    int m_neighbourItemCapacity = 0;
     int m_neighbourMotionCapacity = 0;
-    // Per participant of a shared update: its own copy of the grid and of
-    // the grid items, made once the grid is built. The neighbour search
-    // walks the grid's chains item by item, and on the copies other
-    // threads just wrote each step would wait for a line from another
-    // processor; the copy streams them in once.
-    dtProximityGrid* m_participantGrids[DT_CROWD_MAX_JOBS] = {};
-    dtCrowdNeighbourItem* m_participantItems[DT_CROWD_MAX_JOBS] = {};
-    int m_participantItemCapacity[DT_CROWD_MAX_JOBS] = {};
-    // Two ground positions (x, z) per active agent: the collision passes'
-    // positions before and after a pass.
-    float* m_collisionPos = nullptr;
-    int m_collisionPosCapacity = 0;
-    CrowdTeamChoice m_teamChoice;
 };

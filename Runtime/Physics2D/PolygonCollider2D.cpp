@@ -185,7 +185,7 @@ void PolygonColliderBase2D::CreateInternal(Rigidbody2D* ignoreRigidbody)
 void PolygonCollider2D::Reset()
 {
     Super::Reset();
-    CreateNgon(5, Vector2f(1.f, 1.f), Vector2f(0.f, 0.f), m_Paths);
+    CreateNgon(5, Vector2f(1.f, 1.f), Vector2f(0.f, 0.f), m_Poly.m_Paths);
 }
 
 void PolygonCollider2D::SmartReset()
@@ -197,10 +197,10 @@ void PolygonCollider2D::SmartReset()
         float r = std::max(e.x, e.y);
         if (!(r > 0.f))
             r = 1.f;
-        CreateNgon(5, Vector2f(r, r), Vector2f(c.x, c.y), m_Paths);
+        CreateNgon(5, Vector2f(r, r), Vector2f(c.x, c.y), m_Poly.m_Paths);
     }
     else
-        CreateNgon(5, Vector2f(1.f, 1.f), Vector2f(0.f, 0.f), m_Paths);
+        CreateNgon(5, Vector2f(1.f, 1.f), Vector2f(0.f, 0.f), m_Poly.m_Paths);
 }
 
 void PolygonCollider2D::CreateNgon(int sides, const Vector2f& scale, const Vector2f& offset, Paths& poly)

@@ -39,11 +39,26 @@ class PolygonCollider2D : public PolygonColliderBase2D
 public:
     PolygonCollider2D(MemLabelId label, ObjectCreationMode mode) : PolygonColliderBase2D(label, mode) {}
 
+    // The stored outline: the paths inside their polygon. A polygon adds
+    // no bytes of its own to the stream.
+    struct Polygon
+    {
+        Paths m_Paths;
+
+        static const char* GetTypeString() { return "Polygon2D"; }
+        template <class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            // The flag marks each point, not the lists that hold them.
+            TransferWithElementFlags(transfer, m_Paths, "m_Paths", 0, 0x200000);
+        }
+    };
+
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         Super::Transfer(transfer);
-        TransferWithElementFlags(transfer, m_Paths, "m_Paths", 0, 0x200000);
+        transfer.Transfer(m_Poly, "m_Poly");
     }
 
     void Reset() override;
@@ -51,9 +66,9 @@ public:
     void SmartReset() override;
     static void CreateNgon(int sides, const Vector2f& scale, const Vector2f& offset, Paths& poly);
 
-    const Paths& GetPoly() const override { return m_Paths; }
-    void SetPaths(const Paths& paths) { m_Paths = paths; }
+    const Paths& GetPoly() const override { return m_Poly.m_Paths; }
+    void SetPaths(const Paths& paths) { m_Poly.m_Paths = paths; }
 
 private:
-    Paths m_Paths;
+    Polygon m_Poly;
 };

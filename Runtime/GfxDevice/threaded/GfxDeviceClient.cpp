@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <type_traits>
 
 #include "External/facetry/Library/ShaderProps.h"
 #include "External/facetry/Library/SubProgram.h"
@@ -52,7 +53,8 @@ using gfxstream::WriteCommand;
 using gfxstream::WritePointer;
 using gfxstream::WriteRaw;
 
-GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, unsigned flags, unsigned long streamSize, void*)
+GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, unsigned flags, unsigned long streamSize,
+                                 void* streamMemory)
 {
     if (flags & kGfxClientDirect)
         return CreateRealGfxDevice(renderer, (flags & kGfxClientRealDeviceFlag) != 0);
@@ -62,7 +64,7 @@ GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, unsigned flags, uns
     const bool threaded = (flags & kGfxClientThreaded) != 0;
     printf_console("GfxDevice: creating device client; threaded=%i\n", threaded ? 1 : 0);
     SetGfxThreadingMode(threaded ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreadedClient);
-    GfxDeviceClient* client = new GfxDeviceClient(threaded, streamSize == 0 ? 0x800000ul : streamSize);
+    GfxDeviceClient* client = new GfxDeviceClient(threaded, streamSize == 0 ? 0x800000ul : streamSize, streamMemory);
     if (renderer == kGfxRendererOpenGLES30)
         SetGfxDevice(client);
     GfxThreadableDevice* real = client->StartWorker(
@@ -82,19 +84,35 @@ GfxDevice* CreateClientGfxDevice(GfxDeviceRenderer renderer, unsigned flags, uns
     return client;
 }
 
-GfxDeviceClient::GfxDeviceClient(bool threaded, unsigned long streamSize)
+GfxDeviceClient::GfxDeviceClient(bool threaded, unsigned long streamSize, void* streamMemory)
     : m_ClientThread(pthread_self()), m_Threaded(threaded), m_Serialize(threaded)
 {
     m_CommandQueue = std::make_unique<ThreadedStreamBuffer>();
     if (threaded)
     {
-        m_CommandQueue->Create(ThreadedStreamBuffer::kModeThreaded,
-                               static_cast<uint32_t>(streamSize == 0 ? 0x800000ul : streamSize));
+        const auto size = static_cast<uint32_t>(streamSize == 0 ? 0x800000ul : streamSize);
+        if (streamMemory == nullptr)
+            m_CommandQueue->Create(ThreadedStreamBuffer::kModeThreaded, size);
+        else
+        {
+            m_CommandQueue->CreateFromMemory(ThreadedStreamBuffer::kModeThreaded, size, streamMemory);
+            // A block too small for the stream's states was refused with a
+            // message, and a ring that small could hold no command: the
+            // queue gets a ring of its own of the usual size.
+            if (m_CommandQueue->GetBuffer() == nullptr)
+                m_CommandQueue->Create(ThreadedStreamBuffer::kModeThreaded, 0x800000u);
+        }
         m_DynamicVBO = std::make_unique<ThreadedDynamicVBO>(*this);
     }
     m_WorldMatrix = Matrix4x4f::identity;
     m_ProjectionMatrix = Matrix4x4f::identity;
     m_WorldViewMatrix = Matrix4x4f::identity;
+    // The base cleared the built-in store: the view and both projections
+    // start as identity, as the client's own matrices do.
+    m_BuiltinParamValues->SetMatrixParam(kShaderMatView, Matrix4x4f::identity);
+    m_BuiltinParamValues->SetMatrixParam(kShaderMatProj, Matrix4x4f::identity);
+    m_BuiltinParamValues->SetMatrixParam(kShaderMatViewProj, Matrix4x4f::identity);
+    GfxMatricesChanged();
     m_Worker = std::make_unique<GfxDeviceWorker>(*m_CommandQueue);
     m_DisplayListContexts[0].stream = m_CommandQueue.get();
     m_DisplayListContexts[1].stream = &m_DisplayListContexts[1].recordingBuffer;
@@ -299,9 +317,10 @@ Record* GfxDeviceClient::LookUpState(std::map<Desc, Record, MemcmpLess<Desc>>& c
     Record* record = &entry->second;
     if (!inserted)
         return record;
-    // Made once on the main queue, also while recording: a list replayed
-    // many times must not make it again.
-    if (!UsesWorker())
+    // While a list is recorded the make goes into the list, so the list's
+    // first call makes the state before any use of it (real devices keep
+    // one object per description, so a later replay finds the same one).
+    if (!m_Serialize)
     {
         if constexpr (std::is_same_v<Desc, GfxBlendState>)
             record->internalState = m_RealDevice->CreateBlendState(desc);
@@ -313,9 +332,9 @@ Record* GfxDeviceClient::LookUpState(std::map<Desc, Record, MemcmpLess<Desc>>& c
             record->internalState = m_RealDevice->CreateRasterState(desc);
         return record;
     }
-    WriteCommand(*m_CommandQueue, command);
-    WritePointer(*m_CommandQueue, record);
-    m_CommandQueue->WriteSubmitData();
+    WriteCommand(Stream(), command);
+    WritePointer(Stream(), record);
+    Stream().WriteSubmitData();
     return record;
 }
 
@@ -1317,6 +1336,72 @@ bool GfxDeviceClient::HandleInvalidState()
         return true;
     }
     return handled;
+}
+
+void GfxDeviceClient::ResetDynamicResources()
+{
+    GfxDevice* real = GetUncheckedRealGfxDevice();
+    if (real == nullptr || real == this)
+        real = m_RealDevice;
+    if (real != nullptr)
+        real->ResetDynamicResources();
+}
+
+// --- native objects ---
+
+template <class Call, class Otherwise>
+decltype(auto) GfxDeviceClient::WhileHoldingRealDevice(Call call, Otherwise otherwise)
+{
+    if (m_RealDevice == nullptr)
+        return otherwise();
+    AcquireThreadOwnership();
+    // Refused while a list is recorded (with a message): the render thread
+    // may be using the device, so it is not touched from here.
+    if (UsesWorker())
+        return otherwise();
+    if constexpr (std::is_void_v<decltype(call(*m_RealDevice))>)
+    {
+        call(*m_RealDevice);
+        ReleaseThreadOwnership();
+    }
+    else
+    {
+        auto answer = call(*m_RealDevice);
+        ReleaseThreadOwnership();
+        return answer;
+    }
+}
+
+void* GfxDeviceClient::GetNativeGfxDevice()
+{
+    return WhileHoldingRealDevice([](GfxDevice& real) { return real.GetNativeGfxDevice(); },
+                                  [this] { return GfxDevice::GetNativeGfxDevice(); });
+}
+
+intptr_t GfxDeviceClient::GetNativeTexturePointer(TextureID texture)
+{
+    return WhileHoldingRealDevice([texture](GfxDevice& real) { return real.GetNativeTexturePointer(texture); },
+                                  [this, texture] { return GfxDevice::GetNativeTexturePointer(texture); });
+}
+
+intptr_t GfxDeviceClient::GetNativeTextureID(TextureID texture)
+{
+    return WhileHoldingRealDevice([texture](GfxDevice& real) { return real.GetNativeTextureID(texture); },
+                                  [this, texture] { return GfxDevice::GetNativeTextureID(texture); });
+}
+
+intptr_t GfxDeviceClient::CreateExternalTextureFromNative(intptr_t nativeTexture)
+{
+    return WhileHoldingRealDevice(
+        [nativeTexture](GfxDevice& real) { return real.CreateExternalTextureFromNative(nativeTexture); },
+        [this, nativeTexture] { return GfxDevice::CreateExternalTextureFromNative(nativeTexture); });
+}
+
+void GfxDeviceClient::UpdateExternalTextureFromNative(TextureID texture, intptr_t nativeTexture)
+{
+    WhileHoldingRealDevice(
+        [texture, nativeTexture](GfxDevice& real) { real.UpdateExternalTextureFromNative(texture, nativeTexture); },
+        [this, texture, nativeTexture] { GfxDevice::UpdateExternalTextureFromNative(texture, nativeTexture); });
 }
 
 // --- render surfaces ---

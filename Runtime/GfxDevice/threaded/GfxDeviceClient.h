@@ -89,7 +89,9 @@ template<class T> struct MemcmpLess
 class GfxDeviceClient : public GfxDevice
 {
 public:
-    GfxDeviceClient(bool threaded, unsigned long streamSize);
+    // Threaded, the main queue is laid over streamMemory (streamSize bytes,
+    // the stream's states first) when it is given, else a ring of its own.
+    GfxDeviceClient(bool threaded, unsigned long streamSize, void* streamMemory = nullptr);
     ~GfxDeviceClient() override;
 
     // Starts the worker; the real device it made, or null.
@@ -258,6 +260,14 @@ public:
     // marked lost (OpenGL ES 2), its render textures released, and the real
     // device handles the rest on this thread.
     bool HandleInvalidState() override;
+    // Straight to the real device, on this thread.
+    void ResetDynamicResources() override;
+    // The real device's answers, asked while this thread holds it.
+    void* GetNativeGfxDevice() override;
+    intptr_t GetNativeTexturePointer(TextureID texture) override;
+    intptr_t GetNativeTextureID(TextureID texture) override;
+    intptr_t CreateExternalTextureFromNative(intptr_t nativeTexture) override;
+    void UpdateExternalTextureFromNative(TextureID texture, intptr_t nativeTexture) override;
 
     RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, int samples, int depth,
                                                  TextureDimension dimension, RenderTextureFormat format,
@@ -392,6 +402,10 @@ private:
     template<class Record, class Desc> Record* LookUpState(std::map<Desc, Record, MemcmpLess<Desc>>& cache,
                                                            const Desc& desc, GfxDeviceCommand command);
     void WaitForWorkerSignal();
+    // Runs call(real device) while this thread holds the device; the
+    // answer of otherwise() when it has none or cannot hold it.
+    template <class Call, class Otherwise>
+    decltype(auto) WhileHoldingRealDevice(Call call, Otherwise otherwise);
     ThreadedStreamBuffer& Stream() { return *m_CurrentContext->stream; }
     // Whether the worker replays the main queue now (threaded, and the
     // calling thread does not hold the device).

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include <zlib.h>
+
 #include "Platform/ScriptRuntime/ScriptException.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
@@ -19,6 +21,8 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Core/Callbacks.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -28,6 +32,7 @@
 #include "Runtime/Scripting/MonoBehaviourAnimationBinding.h"
 #include "Runtime/Scripting/MonoScript.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
+#include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Runtime/Threads/JobScheduler.h"
 #include "ScriptAPI/VexelEngine/Animator.h"
 #include "ScriptAPI/VexelEngine/Transform.h"
@@ -1697,6 +1702,143 @@ TEST_F(AnimatorTest, AReloadOfTheScriptDomainForgetsTheScriptClassesBindingTable
     GlobalCallbacks::Get().afterScriptDomainReload.Invoke();
     EXPECT_EQ(GetScriptBindingTableCount(), 1u);
     DidReloadDomain();
+}
+
+// Every class bound for the first time gets its table as one block under
+// the animation label, header and fields together; a script class too,
+// until the script domain reloads; the runtime's clean-up frees them all.
+TEST_F(AnimatorTest, EachNewlyBoundClassTakesOneAnimationBlockUntilCleanup)
+{
+    using namespace VexelEngine::Animation;
+    MonoScript& script = NewScript<Stride>();
+    MonoBehaviour& behaviour = NewSwayingRiderRunning(script);
+    Transform& lamp =
+        *Vexel::CreateGameObject("Lamp", "Transform", "Light", "Camera", nullptr).QueryComponent<Transform>();
+    Light& light = *lamp.GetGameObject().QueryComponent<Light>();
+    Camera& camera = *lamp.GetGameObject().QueryComponent<Camera>();
+    auto bind = [](Transform& target, int classID, const char* field, BoundCurve& bound) {
+        GenericBinding binding;
+        binding.path = Kinetra::crc32("Lamp");
+        binding.classID = classID;
+        binding.attribute = Kinetra::crc32(field);
+        return BindGeneric(binding, target, bound);
+    };
+    auto bindLength = [&](BoundCurve& bound) {
+        return BindGeneric(ScriptBinding(script.GetInstanceID(), "length"), *rider->GetAvatarRoot(), bound);
+    };
+    // The label's allocator serves other labels too, and type trees and
+    // script classes keep indexes of their own in it: each class is bound
+    // once, and its tree made again, before it is counted.
+    auto makeTree = [](Object& object) {
+        TypeTree tree;
+        GenerateTypeTree(object, &tree, 0);
+    };
+    BoundCurve warm;
+    ASSERT_EQ(kBindFloatValue, bind(lamp, Light::kClassID, "m_Intensity", warm));
+    ASSERT_EQ(kBindFloatValue, bind(lamp, Camera::kClassID, "m_Depth", warm));
+    ASSERT_EQ(kBindFloatValue, bindLength(warm));
+    const size_t tableBytes = sizeof(CachedComponentBindings);
+    GenericAnimationBindingCache& cache = GetGenericAnimationBindingCache();
+    // These tables and those of earlier tests go first.
+    CleanupGenericAnimationBindingCache();
+    ASSERT_EQ(cache.FindComponentBindings(Light::kClassID), nullptr);
+    BaseAllocator& memory = *GetMemoryManager().GetAllocator(kMemAnimation);
+    makeTree(light);
+    const size_t blocks = memory.GetNumberOfAllocations();
+    const size_t bytes = memory.GetAllocatedMemorySize();
+
+    BoundCurve intensity;
+    ASSERT_EQ(kBindFloatValue, bind(lamp, Light::kClassID, "m_Intensity", intensity));
+    const CachedComponentBindings* lights = cache.FindComponentBindings(Light::kClassID);
+    ASSERT_NE(lights, nullptr);
+    EXPECT_EQ(lights->classID, Light::kClassID);
+    EXPECT_EQ(lights->scriptClass, nullptr);
+    ASSERT_GT(lights->bindingCount, 1u);
+    EXPECT_EQ(static_cast<const void*>(lights->bindings), static_cast<const void*>(lights + 1));
+    for (size_t i = 1; i < lights->bindingCount; ++i)
+        EXPECT_LT(lights->bindings[i - 1].propertyHash, lights->bindings[i].propertyHash);
+    EXPECT_EQ(memory.GetNumberOfAllocations(), blocks + 1);
+    const size_t lightBytes = tableBytes + lights->bindingCount * sizeof(CachedBinding);
+    EXPECT_EQ(memory.GetAllocatedMemorySize(), bytes + lightBytes);
+    EXPECT_TRUE(SetBoundCurveFloatValue(intensity, 3.0f));
+    EXPECT_EQ(light.GetIntensity(), 3.0f);
+
+    // The class's other fields come from the same table.
+    BoundCurve range;
+    EXPECT_EQ(kBindFloatValue, bind(lamp, Light::kClassID, "m_Range", range));
+    BoundCurve lightmapped;
+    EXPECT_EQ(VexelEngine::Animation::kUnbound, bind(lamp, Light::kClassID, "m_ActuallyLightmapped", lightmapped));
+    EXPECT_EQ(memory.GetNumberOfAllocations(), blocks + 1);
+
+    makeTree(camera);
+    const size_t cameraBlocks = memory.GetNumberOfAllocations();
+    const size_t cameraStart = memory.GetAllocatedMemorySize();
+    BoundCurve view;
+    ASSERT_EQ(kBindFloatValue, bind(lamp, Camera::kClassID, "field of view", view));
+    ASSERT_NE(cache.FindComponentBindings(Camera::kClassID), nullptr);
+    const size_t cameraBytes =
+        tableBytes + cache.FindComponentBindings(Camera::kClassID)->bindingCount * sizeof(CachedBinding);
+    EXPECT_EQ(memory.GetNumberOfAllocations(), cameraBlocks + 1);
+    EXPECT_EQ(memory.GetAllocatedMemorySize(), cameraStart + cameraBytes);
+
+    // Ids from data past the class table bind nothing and make no table.
+    // (No trace scope here: it would allocate in the count.)
+    for (int classID : {236, 300, 65535, -1})
+    {
+        BoundCurve refused;
+        refused.targetType = VexelEngine::Animation::kBindFloat;
+        EXPECT_EQ(VexelEngine::Animation::kUnbound, bind(lamp, classID, "m_Intensity", refused)) << classID;
+        EXPECT_EQ(refused.targetType, kUnboundCurve) << classID;
+        EXPECT_EQ(cache.FindComponentBindings(classID), nullptr) << classID;
+    }
+    EXPECT_EQ(memory.GetNumberOfAllocations(), cameraBlocks + 1);
+
+    // A script class's table lives until the script domain reloads.
+    makeTree(behaviour);
+    const size_t scriptBlocks = memory.GetNumberOfAllocations();
+    const size_t scriptStart = memory.GetAllocatedMemorySize();
+    BoundCurve length;
+    ASSERT_EQ(kBindFloatValue, bindLength(length));
+    EXPECT_EQ(length.targetObject, &behaviour);
+    EXPECT_EQ(memory.GetNumberOfAllocations(), scriptBlocks + 1);
+    // Its fields: length, galloping, mark and lean's three.
+    EXPECT_EQ(memory.GetAllocatedMemorySize(), scriptStart + tableBytes + 6 * sizeof(CachedBinding));
+    DidReloadDomain();
+    EXPECT_EQ(memory.GetNumberOfAllocations(), scriptBlocks);
+    EXPECT_EQ(memory.GetAllocatedMemorySize(), scriptStart);
+    EXPECT_NE(cache.FindComponentBindings(Light::kClassID), nullptr);
+    makeTree(behaviour);
+    const size_t reloadedBlocks = memory.GetNumberOfAllocations();
+    ASSERT_EQ(kBindFloatValue, bindLength(length));
+    EXPECT_EQ(memory.GetNumberOfAllocations(), reloadedBlocks + 1);
+
+    // Clean-up frees every table, the script class's as well.
+    const size_t cleanupStart = memory.GetAllocatedMemorySize();
+    CleanupGenericAnimationBindingCache();
+    EXPECT_EQ(memory.GetNumberOfAllocations(), reloadedBlocks - 2);
+    EXPECT_EQ(memory.GetAllocatedMemorySize(),
+              cleanupStart - lightBytes - cameraBytes - tableBytes - 6 * sizeof(CachedBinding));
+    EXPECT_EQ(cache.FindComponentBindings(Light::kClassID), nullptr);
+    EXPECT_EQ(cache.FindComponentBindings(Camera::kClassID), nullptr);
+    EXPECT_EQ(GetScriptBindingTableCount(), 0u);
+    // A binding after a restart of the cache makes the table again.
+    const size_t restartBlocks = memory.GetNumberOfAllocations();
+    BoundCurve again;
+    EXPECT_EQ(kBindFloatValue, bind(lamp, Light::kClassID, "m_Intensity", again));
+    EXPECT_EQ(memory.GetNumberOfAllocations(), restartBlocks + 1);
+    EXPECT_TRUE(SetBoundCurveFloatValue(again, 4.0f));
+    EXPECT_EQ(light.GetIntensity(), 4.0f);
+    CleanupGenericAnimationBindingCache();
+    EXPECT_EQ(memory.GetNumberOfAllocations(), restartBlocks);
+}
+
+// The name hash of a game object's active state, which the cache keeps,
+// is the standard CRC-32 of the name.
+TEST_F(AnimatorTest, TheCachesActiveStateHashIsTheNamesHash)
+{
+    const uint32_t hash = VexelEngine::Animation::GetGenericAnimationBindingCache().GetIsActiveHash();
+    EXPECT_EQ(hash, Kinetra::crc32("m_IsActive"));
+    EXPECT_EQ(hash, static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>("m_IsActive"), 10)));
 }
 
 TEST_F(AnimatorTest, CurvesDriveTheFloatAndBoolFieldsOfAScript)

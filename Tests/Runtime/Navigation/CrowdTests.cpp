@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sched.h>
@@ -35,6 +36,24 @@ navtest::GridMap Room()
     map.cellsPerTileX = 5;
     map.cellsPerTileZ = 5;
     return map;
+}
+
+// rows rows of two 8 × 8 tiles, a wall down the eighth column between
+// them.
+navtest::GridMap WalledRoom(int rows)
+{
+    navtest::GridMap map;
+    map.rows.assign(static_cast<size_t>(rows), ".......#........");
+    map.cellsPerTileX = 8;
+    map.cellsPerTileZ = 8;
+    return map;
+}
+
+// A two-way link over the wall of a WalledRoom at z.
+bool AddLinkOverTheWall(dtNavMesh& mesh, float z)
+{
+    const float a[3] = {6.5f, 0, z}, b[3] = {8.5f, 0, z};
+    return mesh.AddDynamicOffMeshLink(a, b, 1, false, 0) != 0u;
 }
 
 dtCrowdAgentParams AgentParams()
@@ -74,8 +93,6 @@ struct CrowdOnMap
     explicit CrowdOnMap(const navtest::GridMap& map, int iterations = 100) : mesh(navtest::BuildMesh(map))
     {
         ready = crowd.init(4, iterations) && crowd.setNavMesh(mesh.get(), 4.0f);
-        // Shared updates stay shared, however long they take here.
-        crowd.setTeamFollowsLoad(false);
     }
     std::unique_ptr<dtNavMesh, MeshDeleter> mesh;
     dtCrowd crowd;
@@ -176,7 +193,8 @@ TEST(CrowdTests, JobCountFollowsAgentsAndWorkers)
     struct Case
     {
         int agents, workers, jobs;
-    } cases[] = {{120, 1, 2}, {130, 8, 2}, {49, 8, 1}, {500, 0, 1}, {1000, 8, 16}, {1000, 2, 12}};
+    } cases[] = {{120, 1, 2}, {130, 8, 2},   {49, 8, 1},    {50, 8, 1},    {99, 8, 1},    {100, 8, 2}, {0, 8, 1},
+                 {500, 0, 1}, {1000, 8, 16}, {1000, 2, 12}, {1000, 3, 16}, {850, 15, 16}, {600, 1, 8}, {5000, 1, 8}};
     for (const Case& c : cases)
     {
         std::vector<int> ids(static_cast<size_t>(c.agents));
@@ -191,29 +209,84 @@ TEST(CrowdTests, JobCountFollowsAgentsAndWorkers)
     }
 }
 
-TEST(CrowdTests, ParticipantsFollowAgentsWorkersAndProcessors)
+TEST(CrowdTests, JobDataSplitsTheActiveListIntoConsecutiveChunks)
 {
-    std::vector<int> ids(1000);
-    const int processors = ProcessorsAvailableToProcess();
     struct Case
     {
-        int agents, workers, participants;
-    } cases[] = {{49, 8, 1}, {120, 1, 2}, {120, 8, 2}, {1000, 2, 3}, {1000, 15, 16}};
+        int agents, jobs;
+        std::vector<int> sizes;
+    } cases[] = {{120, 2, {60, 60}}, {130, 2, {65, 65}}, {131, 2, {65, 66}}, {103, 4, {25, 26, 26, 26}},
+                 {49, 1, {49}},      {0, 1, {0}},        {0, 0, {0}},        {3, 5, {0, 0, 1, 1, 1}}};
     for (const Case& c : cases)
     {
-        const UpdateCrowdInfo all = {nullptr, nullptr, ids.data(), c.agents};
-        JobScheduler scheduler(c.workers, 1);
-        EXPECT_EQ(CrowdParticipantCount(all, &scheduler), dtMin(c.participants, dtMax(processors, 1)))
-            << c.agents << " agents, " << c.workers << " workers";
+        std::vector<int> ids(static_cast<size_t>(c.agents));
+        for (int i = 0; i < c.agents; ++i)
+            ids[static_cast<size_t>(i)] = 1000 + i;
+        UpdateCrowdInfo all = {nullptr, nullptr, ids.data(), c.agents};
+        std::vector<UpdateCrowdInfo> jobs(c.sizes.size());
+        PrepareJobData(all, c.jobs, jobs.data());
+        int next = 0;
+        for (size_t k = 0; k < c.sizes.size(); ++k)
+        {
+            EXPECT_EQ(jobs[k].count, c.sizes[k]) << c.agents << " agents, chunk " << k;
+            EXPECT_EQ(jobs[k].activeIds, ids.data() + next) << c.agents << " agents, chunk " << k;
+            next += jobs[k].count;
+        }
+        EXPECT_EQ(next, c.agents);
     }
-    const UpdateCrowdInfo all = {nullptr, nullptr, ids.data(), 1000};
-    EXPECT_EQ(CrowdParticipantCount(all, nullptr), 1);
-    // Spans: the whole list alone, at least 4 and at most 64 agents shared.
-    EXPECT_EQ(CrowdSpanSize(500, 1), 500);
-    EXPECT_EQ(CrowdSpanSize(0, 1), 1);
-    EXPECT_EQ(CrowdSpanSize(500, 4), 15);
-    EXPECT_EQ(CrowdSpanSize(60, 4), 4);
-    EXPECT_EQ(CrowdSpanSize(100000, 4), 64);
+}
+
+// What the jobs of one phase ran: how often each job index came (the
+// last entry counts indices out of range), and how many runs were not on
+// the calling thread.
+struct PhaseRecord
+{
+    std::atomic<int> runs[DT_CROWD_MAX_JOBS + 1];
+    std::atomic<int> offCaller{0};
+    std::thread::id caller = std::this_thread::get_id();
+    PhaseRecord()
+    {
+        for (std::atomic<int>& r : runs)
+            r.store(0);
+    }
+};
+
+void RecordJob(void* data, int k)
+{
+    PhaseRecord& record = *static_cast<PhaseRecord*>(data);
+    record.runs[k >= 0 && k < DT_CROWD_MAX_JOBS ? k : DT_CROWD_MAX_JOBS].fetch_add(1);
+    if (std::this_thread::get_id() != record.caller)
+        record.offCaller.fetch_add(1);
+}
+
+TEST(CrowdJobsTests, AJobPhaseRunsEachJobIndexOnce)
+{
+    JobScheduler workers(3, 2), busy(3, 1);
+    const JobGroupID held = busy.BeginGroup(1);
+    ASSERT_NE(held, JobScheduler::kNoGroup);
+    struct Case
+    {
+        JobScheduler* scheduler;
+        int n, jobs;
+        bool onCaller;
+    } cases[] = {{nullptr, 1, 1, true},     {&workers, 1, 1, true},    {&workers, 0, 1, true},
+                 {&workers, -3, 1, true},   {&workers, 2, 2, false},   {&workers, 7, 7, false},
+                 {&workers, 16, 16, false}, {&workers, 40, 16, false}, {&busy, 5, 5, true}};
+    for (const Case& c : cases)
+    {
+        PhaseRecord record;
+        {
+            // The busy scheduler has no group to give: its jobs run at once.
+            ScopedLogCapture log;
+            RunCrowdJobPhase(c.scheduler, c.n, &RecordJob, &record);
+        }
+        for (int k = 0; k < DT_CROWD_MAX_JOBS; ++k)
+            EXPECT_EQ(record.runs[k].load(), k < c.jobs ? 1 : 0) << c.n << " jobs, index " << k;
+        EXPECT_EQ(record.runs[DT_CROWD_MAX_JOBS].load(), 0) << c.n << " jobs";
+        if (c.onCaller)
+            EXPECT_EQ(record.offCaller.load(), 0) << c.n << " jobs";
+    }
+    busy.WaitForGroup(held);
 }
 
 // A room crowd of count agents in a grid, each sent across the room; the
@@ -652,14 +725,9 @@ std::vector<std::vector<unsigned char>> CrowdOverALink(int count, JobScheduler* 
                                                        int* onLink = nullptr)
 {
     std::vector<std::vector<unsigned char>> states;
-    navtest::GridMap map;
-    map.rows.assign(8, ".......#........");
-    map.cellsPerTileX = 8;
-    map.cellsPerTileZ = 8;
-    CrowdOnMap on(map);
+    CrowdOnMap on(WalledRoom(8));
     EXPECT_TRUE(on.ready);
-    const float a[3] = {6.5f, 0, 3.5f}, b[3] = {8.5f, 0, 3.5f};
-    EXPECT_NE(on.mesh->AddDynamicOffMeshLink(a, b, 1, false, 0), 0u);
+    EXPECT_TRUE(AddLinkOverTheWall(*on.mesh, 3.5f));
     dtCrowdAgentParams params = AgentParams();
     params.updateFlags |= DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK;
     for (int i = 0; i < count; ++i)
@@ -721,10 +789,8 @@ TEST(CrowdJobsTests, AgentsQueueingForALinkGiveTheInlineCrowdOnWorkers)
 
 TEST(CrowdJobsTests, ABusySchedulerLeavesTheUpdateInline)
 {
-    // The scheduler's only group is held: the helpers cannot be asked for,
-    // and the update runs alone (and does not wait for them). On one
-    // processor it asks for none and runs alone anyway.
-    const bool asksForHelpers = ProcessorsAvailableToProcess() > 1;
+    // The scheduler's only group is held: the job phases get no group, and
+    // their jobs run at once on the updating thread.
     const auto alone = ChangingCrowd(130, nullptr);
     JobScheduler scheduler(3, 1);
     const JobGroupID held = scheduler.BeginGroup(1);
@@ -733,7 +799,7 @@ TEST(CrowdJobsTests, ABusySchedulerLeavesTheUpdateInline)
     {
         ScopedLogCapture log;
         shared = ChangingCrowd(130, &scheduler);
-        EXPECT_EQ(log.Count("too many job groups") > 0, asksForHelpers);
+        EXPECT_GT(log.Count("too many job groups"), 0);
     }
     scheduler.WaitForGroup(held);
     EXPECT_TRUE(shared == alone);
@@ -778,90 +844,25 @@ void ExpectTheInlineCrowdWithWorkersHeld(int heldWorkers)
         EXPECT_TRUE(shared[step] == alone[step]) << "step " << step;
 }
 
-TEST(CrowdJobsTests, WorkersAllBusyLeaveTheSharedPhasesToTheMainThread)
+TEST(CrowdJobsTests, WorkersAllBusyLeaveTheJobsToTheMainThread)
 {
-    // The helpers are asked for and never come until the update's end runs
-    // them itself, and the main thread works every share alone.
+    // No worker takes the jobs: the wait for each phase runs them.
     ExpectTheInlineCrowdWithWorkersHeld(3);
 }
 
-TEST(CrowdJobsTests, HelpersThatJoinOneByOneGiveTheInlineCrowd)
+TEST(CrowdJobsTests, OneFreeWorkerAndTheMainThreadGiveTheInlineCrowd)
 {
-    // The third worker runs every helper: the shares of the helpers that
-    // are missing are taken by the others, in every update.
+    // The third worker and the waiting thread share every phase's jobs.
     ExpectTheInlineCrowdWithWorkersHeld(2);
 }
 
-// A scripted run of updates: what each took per agent, inline and shared,
-// and the kind the choice then runs.
-TEST(CrowdTests, TheTeamChoiceRunsTheKindThatTookLessAndTriesTheOtherNowAndThen)
-{
-    CrowdTeamChoice choice;
-    EXPECT_EQ(choice.Choose(1), 1);
-    // Shared first, then inline once; shared takes less and stays.
-    for (int k = 0; k < CrowdTeamChoice::kFirstTry; ++k)
-    {
-        ASSERT_EQ(choice.Choose(4), 4) << k;
-        choice.Record(4, 100e-6, 100);
-    }
-    ASSERT_EQ(choice.Choose(4), 1);
-    choice.Record(1, 150e-6, 100);
-    int shared = 0, updates = 0;
-    for (; updates < CrowdTeamChoice::kFirstRetry; ++updates)
-    {
-        const int participants = choice.Choose(4);
-        shared += participants > 1 ? 1 : 0;
-        choice.Record(participants, participants > 1 ? 100e-6 : 150e-6, 100);
-    }
-    EXPECT_EQ(shared, updates);
-    // One update that lost its processor is the longest of the recent
-    // ones, which the choice leaves out: still shared.
-    choice.Record(choice.Choose(4), 10e-3, 100);
-    EXPECT_EQ(choice.Choose(4), 4);
-    choice.Record(4, 100e-6, 100);
-    // Times a clock or a crowd cannot give change nothing.
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const double seconds : {nan, -1.0, std::numeric_limits<double>::infinity()})
-    {
-        EXPECT_EQ(choice.Choose(4), 4);
-        choice.Record(4, seconds, 100);
-    }
-    EXPECT_EQ(choice.Choose(4), 4);
-    choice.Record(4, 10e-3, 0);
-    // A lasting load on the helpers: inline within a few updates.
-    int sharedUnderLoad = 0;
-    for (int k = 0; k < 8 && choice.Choose(4) > 1; ++k, ++sharedUnderLoad)
-        choice.Record(4, 2e-3, 100);
-    EXPECT_LE(sharedUnderLoad, 6);
-    EXPECT_EQ(choice.Choose(4), 1);
-    choice.Record(1, 150e-6, 100);
-    // The load goes: shared is tried within the first interval and taken.
-    int tried = -1;
-    for (int k = 0; k <= CrowdTeamChoice::kFirstRetry && tried < 0; ++k)
-    {
-        const int participants = choice.Choose(4);
-        if (participants > 1)
-            tried = k;
-        choice.Record(participants, participants > 1 ? 100e-6 : 150e-6, 100);
-    }
-    EXPECT_GE(tried, 0);
-    EXPECT_EQ(choice.Choose(4), 4);
-    choice.Record(4, 100e-6, 100);
-    // Off, the choice always runs what is wanted.
-    choice.FollowLoad(false);
-    choice.Record(4, 1.0, 100);
-    EXPECT_EQ(choice.Choose(4), 4);
-    EXPECT_EQ(choice.Choose(3), 3);
-}
-
-// A crowd whose shared updates run inline now and then (the team choice
-// on) still gives the inline crowd, through the switches.
-TEST(CrowdJobsTests, UpdatesThatSwitchBetweenInlineAndSharedGiveTheInlineCrowd)
+// A crowd of 120 updated as jobs for many frames, agents arriving and
+// braking among the others, still gives the inline crowd.
+TEST(CrowdJobsTests, ALongRunOnWorkersGivesTheInlineCrowd)
 {
     JobScheduler scheduler(3, 2);
     CrowdOnMap alone(Room()), shared(Room());
     ASSERT_TRUE(alone.ready && shared.ready);
-    shared.crowd.setTeamFollowsLoad(true);
     const dtCrowdAgentParams params = AgentParams();
     for (int k = 0; k < 120; ++k)
     {
@@ -874,7 +875,7 @@ TEST(CrowdJobsTests, UpdatesThatSwitchBetweenInlineAndSharedGiveTheInlineCrowd)
             ASSERT_TRUE(SendTo(*crowd, h, goal, nullptr));
         }
     }
-    for (int step = 0; step < 2 * CrowdTeamChoice::kFirstRetry + 10; ++step)
+    for (int step = 0; step < 140; ++step)
     {
         alone.crowd.update(0.1f, nullptr);
         shared.crowd.update(0.1f, &scheduler);
@@ -1338,14 +1339,9 @@ std::vector<std::vector<unsigned char>> TwoAtOneLinkCrowd(int count, JobSchedule
                                                           bool* waited = nullptr)
 {
     std::vector<std::vector<unsigned char>> states;
-    navtest::GridMap map;
-    map.rows.assign(16, ".......#........");
-    map.cellsPerTileX = 8;
-    map.cellsPerTileZ = 8;
-    CrowdOnMap on(map);
+    CrowdOnMap on(WalledRoom(16));
     EXPECT_TRUE(on.ready);
-    const float a[3] = {6.5f, 0, 8.0f}, b[3] = {8.5f, 0, 8.0f};
-    EXPECT_NE(on.mesh->AddDynamicOffMeshLink(a, b, 1, false, 0), 0u);
+    EXPECT_TRUE(AddLinkOverTheWall(*on.mesh, 8.0f));
     dtCrowdAgentParams params = AgentParams();
     params.updateFlags |= DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK;
     std::vector<dtCrowdHandle> handles;
@@ -1425,5 +1421,96 @@ TEST(CrowdJobsTests, TwoAgentsAtOneLinkInOneUpdateAsTheCrowdShrinksAndGrowsGiveT
     EXPECT_TRUE(waited);
     ExpectTheInlineCrowdOnWorkers(120, alone,
                                   [](int n, JobScheduler* scheduler) { return TwoAtOneLinkCrowd(n, scheduler); });
+}
+}  // namespace file_Tests_Runtime_Navigation_CrowdTests
+
+namespace file_Tests_Runtime_Navigation_CrowdTests
+{
+TEST(CrowdTests, AHigherPriorityAgentKeepsItsWayAndTheOthersYield)
+{
+    CrowdOnMap on(Room());
+    ASSERT_TRUE(on.ready);
+    dtCrowd& crowd = on.crowd;
+    dtCrowdAgentParams high = AgentParams(), low = AgentParams();
+    high.priority = 5;
+    dtCrowdHandle lead = -1;
+    const float start[3] = {5.0f, 0, 10.5f}, goal[3] = {15.0f, 0, 10.5f};
+    ASSERT_TRUE(crowd.addAgent(lead, start, &high));
+    ASSERT_TRUE(SendTo(crowd, lead, goal));
+    std::vector<dtCrowdHandle> others;
+    for (const float z : {10.9f, 10.1f})
+    {
+        const float pos[3] = {8.0f, 0, z}, away[3] = {2.0f, 0, z};
+        dtCrowdHandle h = -1;
+        ASSERT_TRUE(crowd.addAgent(h, pos, &low));
+        ASSERT_TRUE(SendTo(crowd, h, away));
+        others.push_back(h);
+    }
+    int seenByOthers = 0, separated = 0;
+    for (int step = 0; step < 20; ++step)
+    {
+        crowd.update(0.1f, nullptr);
+        const dtCrowdAgent& a = *crowd.getAgent(lead);
+        // It lists none of them, so nothing turns it from its corner.
+        ASSERT_EQ(a.nneis, 0) << "step " << step;
+        if (a.ncorners > 0 && a.desiredSpeed > 0)
+        {
+            float dir[3];
+            dtVsub(dir, crowd.getAgent(lead)->cornerVerts, a.npos);
+            dir[1] = 0;
+            dtVnormalize(dir);
+            EXPECT_NEAR(a.dvel[0], dir[0] * a.desiredSpeed, 1e-4f) << "step " << step;
+            EXPECT_NEAR(a.dvel[2], dir[2] * a.desiredSpeed, 1e-4f) << "step " << step;
+        }
+        for (const dtCrowdHandle h : others)
+        {
+            const dtCrowdAgent& o = *crowd.getAgent(h);
+            for (int j = 0; j < o.nneis; ++j)
+                seenByOthers += o.neis[j].idx == 0 ? 1 : 0;
+            // Steered off its way (x) by the one it yields to.
+            separated += std::fabs(o.dvel[2]) > 0.05f ? 1 : 0;
+        }
+    }
+    EXPECT_GT(seenByOthers, 0);
+    EXPECT_GT(separated, 0);
+}
+
+TEST(CrowdTests, AnAgentAtAnOccupiedLinkWaitsStillAndEntersOnceItIsFree)
+{
+    CrowdOnMap on(WalledRoom(16));
+    ASSERT_TRUE(on.ready);
+    ASSERT_TRUE(AddLinkOverTheWall(*on.mesh, 8.0f));
+    dtCrowdAgentParams params = AgentParams();
+    params.updateFlags = DT_CROWD_AUTO_TRAVERSE_OFFMESH_LINK;
+    dtCrowdHandle first = -1, second = -1;
+    const float p0[3] = {4.0f, 0, 11.0f}, p1[3] = {4.0f, 0, 5.0f}, goal[3] = {12.0f, 0, 8.0f};
+    ASSERT_TRUE(on.crowd.addAgent(first, p0, &params));
+    ASSERT_TRUE(on.crowd.addAgent(second, p1, &params));
+    ASSERT_TRUE(SendTo(on.crowd, first, goal));
+    ASSERT_TRUE(SendTo(on.crowd, second, goal));
+    int waited = 0, freedAt = -1, enteredAt = -1;
+    bool firstOnLink = false;
+    for (int step = 0; step < 80 && enteredAt < 0; ++step)
+    {
+        on.crowd.update(0.1f, nullptr);
+        const dtCrowdAgent& f = *on.crowd.getAgent(first);
+        const dtCrowdAgent& w = *on.crowd.getAgent(second);
+        if (f.state == DT_CROWDAGENT_STATE_OFFMESH)
+            firstOnLink = true;
+        else if (firstOnLink && freedAt < 0)
+            freedAt = step;
+        if (w.state == DT_CROWDAGENT_STATE_WAITING_OFFMESH)
+        {
+            ++waited;
+            EXPECT_EQ(w.desiredSpeed, 0.0f) << "step " << step;
+            EXPECT_EQ(dtVlen(w.dvel), 0.0f) << "step " << step;
+        }
+        else if (w.state == DT_CROWDAGENT_STATE_OFFMESH && waited > 0)
+            enteredAt = step;
+    }
+    EXPECT_GT(waited, 0);
+    ASSERT_GE(freedAt, 0);
+    // The link is freed at the end of an update; the next one takes it.
+    EXPECT_EQ(enteredAt, freedAt + 1);
 }
 }  // namespace file_Tests_Runtime_Navigation_CrowdTests

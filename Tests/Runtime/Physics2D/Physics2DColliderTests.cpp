@@ -8,6 +8,7 @@
 #include "Runtime/Serialize/TransferFunctions/TypeTree.h"
 #include "Tests/Runtime/Physics2D/Physics2DSceneFixture.h"
 #include "Tests/Support/LogCapture.h"
+#include "Tests/Support/StoredObjectStreams.h"
 
 namespace
 {
@@ -374,13 +375,16 @@ TEST_F(Physics2DSceneTest, PointsOfPathsAndEdgesCarryTheVectorMetaFlag)
     Object* polygon = NewObject<PolygonCollider2D>();
     Object* edge = NewObject<EdgeCollider2D>();
     const Case cases[] = {
-        {polygon, "m_Paths", "vector", 0u},
-        {polygon, "m_Paths.Array", "Array", 0u},
-        {polygon, "m_Paths.Array.data", "vector", 0u},
-        {polygon, "m_Paths.Array.data.Array", "Array", 0u},
-        {polygon, "m_Paths.Array.data.Array.data", "Vector2f", 0x200000u},
-        {polygon, "m_Paths.Array.data.Array.data.x", "float", 0x200000u},
-        {polygon, "m_Paths.Array.data.Array.size", "int", 0u},
+        {polygon, "m_Poly", "Polygon2D", 0u},
+        {polygon, "m_Poly.m_Paths", "vector", 0u},
+        {polygon, "m_Poly.m_Paths.Array", "Array", 0u},
+        {polygon, "m_Poly.m_Paths.Array.size", "int", 0u},
+        {polygon, "m_Poly.m_Paths.Array.data", "vector", 0u},
+        {polygon, "m_Poly.m_Paths.Array.data.Array", "Array", 0u},
+        {polygon, "m_Poly.m_Paths.Array.data.Array.data", "Vector2f", 0x200000u},
+        {polygon, "m_Poly.m_Paths.Array.data.Array.data.x", "float", 0x200000u},
+        {polygon, "m_Poly.m_Paths.Array.data.Array.data.y", "float", 0x200000u},
+        {polygon, "m_Poly.m_Paths.Array.data.Array.size", "int", 0u},
         {edge, "m_Points", "vector", 0u},
         {edge, "m_Points.Array", "Array", 0u},
         {edge, "m_Points.Array.size", "int", 0u},
@@ -395,5 +399,62 @@ TEST_F(Physics2DSceneTest, PointsOfPathsAndEdgesCarryTheVectorMetaFlag)
         ASSERT_NE(node, nullptr) << c.path;
         EXPECT_EQ(node->m_Type, c.type) << c.path;
         EXPECT_EQ(node->m_MetaFlag & 0x200000u, c.flag) << c.path;
+    }
+    // The paths live in the polygon, the polygon is the collider's last
+    // field.
+    TypeTree tree;
+    GenerateTypeTree(*polygon, &tree);
+    EXPECT_EQ(FindAttributeInTypeTreeNoArrays(tree, "m_Paths"), nullptr);
+    ASSERT_FALSE(tree.m_Children.empty());
+    EXPECT_EQ(tree.m_Children.back().m_Name, "m_Poly");
+    ASSERT_EQ(tree.m_Children.back().m_Children.size(), 1u);
+    EXPECT_EQ(tree.m_Children.back().m_Children.front().m_Name, "m_Paths");
+}
+
+// The stored form of a polygon's paths: a path count, then for each path
+// its point count and points, and nothing for the polygon itself; it reads
+// back into the same paths.
+TEST_F(Physics2DSceneTest, APolygonsPathsRoundTripThroughTheirStoredForm)
+{
+    PolygonCollider2D& empty = *NewObject<PolygonCollider2D>();
+    empty.SetPaths({});
+    const std::vector<uint8_t> head = WriteStoredObject(empty);
+    ASSERT_GE(head.size(), 4u);
+
+    const PolygonCollider2D::Paths paths = {{{0, 0}, {2, 0}, {1, 1.5f}}, {{3, 0}, {5, 0}, {5, 2}, {3, -0.25f}}};
+    PolygonCollider2D& source = *NewObject<PolygonCollider2D>();
+    source.SetPaths(paths);
+    const std::vector<uint8_t> bytes = WriteStoredObject(source);
+
+    std::vector<uint8_t> expected(head.begin(), head.end() - 4);
+    auto append = [&](const void* value, size_t size) {
+        const uint8_t* first = static_cast<const uint8_t*>(value);
+        expected.insert(expected.end(), first, first + size);
+    };
+    const int32_t pathCount = 2;
+    append(&pathCount, 4);
+    for (const std::vector<Vector2f>& path : paths)
+    {
+        const int32_t pointCount = static_cast<int32_t>(path.size());
+        append(&pointCount, 4);
+        for (const Vector2f& point : path)
+        {
+            append(&point.x, 4);
+            append(&point.y, 4);
+        }
+    }
+    EXPECT_EQ(bytes, expected);
+
+    PolygonCollider2D& target = *NewObject<PolygonCollider2D>();
+    ReadStoredObject(bytes, target);
+    ASSERT_EQ(target.GetPoly().size(), 2u);
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        ASSERT_EQ(target.GetPoly()[i].size(), paths[i].size()) << i;
+        for (size_t j = 0; j < paths[i].size(); ++j)
+        {
+            EXPECT_EQ(target.GetPoly()[i][j].x, paths[i][j].x) << i << "," << j;
+            EXPECT_EQ(target.GetPoly()[i][j].y, paths[i][j].y) << i << "," << j;
+        }
     }
 }
