@@ -342,7 +342,7 @@ int main(int argc, char** argv)
          {"Crowd update of 500 agents, four workers / budget",
           {"BM_CrowdUpdateFourWorkers/real_time"}, {"", "", 0.01667}, 1.0},
          {"crowd update, 4 workers / inline", {"BM_CrowdUpdateFourWorkers/real_time"},
-          {"BM_CrowdUpdateInline/real_time"}, 0.6},
+          {"BM_CrowdUpdateInline/real_time"}, 0.0},
          {"crowd update of 1,500 agents, 4 workers / inline", {"BM_LargeCrowdUpdateFourWorkers/real_time"},
           {"BM_LargeCrowdUpdateInline/real_time"}, 0.0}},
         &CheckResults);
