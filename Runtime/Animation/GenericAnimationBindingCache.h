@@ -12,7 +12,6 @@
 
 #include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Scripting/ScriptingHandles.h"
 
 class Transform;
 
@@ -122,7 +121,7 @@ struct CachedBinding
 struct CachedComponentBindings
 {
     // Null for engine classes.
-    ScriptingClassPtr scriptClass;
+    const vx::ScriptClass* scriptClass;
     int classID;
     size_t bindingCount;
     CachedBinding* bindings;
@@ -156,8 +155,8 @@ public:
     const CachedComponentBindings* GetComponentBindings(int classID, ::Object& component);
     // The table of a script class, made from the component and its script
     // instance on first use.
-    const CachedComponentBindings* GetScriptBindings(int classID, ::Object& component, ScriptingClassPtr scriptClass,
-                                                     uint8_t* instance);
+    const CachedComponentBindings* GetScriptBindings(int classID, ::Object& component,
+                                                     const vx::ScriptClass* scriptClass, uint8_t* instance);
     // The table already made for a class id, null when none is.
     const CachedComponentBindings* FindComponentBindings(int classID) const;
     size_t GetScriptBindingsCount() const { return m_ScriptBindings.size(); }

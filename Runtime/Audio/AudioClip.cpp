@@ -562,8 +562,8 @@ bool AudioClip::SetUserSound(int channels, int frequency, unsigned int samplesPe
     m_Frequency = frequency;
     m_Format = kFormatPCMFloat;
     m_ScriptDomain = bridge->GetDomain();
-    m_PCMReaderCallbackMethod = reader;
-    m_PCMSetPositionCallbackMethod = setPosition;
+    m_PCMReaderCallbackMethod = reader.method;
+    m_PCMSetPositionCallbackMethod = setPosition.method;
     return LoadSound();
 }
 
@@ -598,7 +598,7 @@ bool PrepareClipScriptCall(Sound* sound, bool reader, ClipScriptCall& out)
 }
 }  // namespace
 
-bool AudioClip::FillScriptCall(bool reader, AudioScriptFilterCall& call, ScriptingDomainPtr& domain) const
+bool AudioClip::FillScriptCall(bool reader, AudioScriptFilterCall& call, ScriptingDomain*& domain) const
 {
     call.method = reader ? m_PCMReaderCallbackMethod : m_PCMSetPositionCallbackMethod;
     call.ownerInstanceID = GetInstanceID();

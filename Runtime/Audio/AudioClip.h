@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "Platform/AudioKit/AudioKit.h"
+#include "Platform/ScriptRuntime/ScriptClass.h"
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/Scripting/ScriptingHandles.h"
 #include "Runtime/Serialize/CachedReader.h"
 #include "Runtime/Serialize/TransferFunctions/SerializeTransfer.h"
 #include "Runtime/Serialize/TransferFunctions/StreamedBinaryRead.h"
@@ -31,6 +31,7 @@
 class AudioSource;
 class WWW;
 struct AudioScriptFilterCall;
+struct ScriptingDomain;
 // The movie playback a clip's sound track comes from (Runtime/Video).
 class MoviePlayback;
 
@@ -153,7 +154,7 @@ public:
     bool IsUserSound() const { return m_UserSound; }
     // The script method and context of one of the two callbacks (reader, or
     // set-position); false when the clip is no user sound.
-    bool FillScriptCall(bool reader, AudioScriptFilterCall& call, ScriptingDomainPtr& domain) const;
+    bool FillScriptCall(bool reader, AudioScriptFilterCall& call, ScriptingDomain*& domain) const;
 
     // The kit's PCM read and seek of a user sound (the clip is the sound's
     // user data): they run the clip's script reader or position callback on
@@ -204,9 +205,9 @@ private:
     bool m_UserSound = false;
     unsigned int m_UserLengthSamples = 0;
     bool m_UserIsStream = true;
-    ScriptingDomainPtr m_ScriptDomain = nullptr;
-    ScriptingMethodPtr m_PCMReaderCallbackMethod;
-    ScriptingMethodPtr m_PCMSetPositionCallbackMethod;
+    ScriptingDomain* m_ScriptDomain = nullptr;
+    const vx::MethodInfo* m_PCMReaderCallbackMethod = nullptr;
+    const vx::MethodInfo* m_PCMSetPositionCallbackMethod = nullptr;
 
     mutable std::mutex m_PCMQueueLock;
     std::vector<uint8_t> m_PCMQueue;
