@@ -28,6 +28,12 @@ uint32_t NameHash(const char* name)
 
 GenericAnimationBindingCache::GenericAnimationBindingCache() : m_IsActiveHash(NameHash("m_IsActive")) {}
 
+GenericAnimationBindingCache::~GenericAnimationBindingCache()
+{
+    ClearComponentBindings();
+    ClearScriptBindings();
+}
+
 void GenericAnimationBindingCache::RegisterIAnimationBinding(int classID, int bindingType, IAnimationBinding* binding)
 {
     if (bindingType <= 0 || bindingType >= kCustomTypeCount)

@@ -137,6 +137,8 @@ public:
         kClassTableSize = 236,
     };
     GenericAnimationBindingCache();
+    // The process's cache goes at exit with the tables it still holds.
+    ~GenericAnimationBindingCache();
     GenericAnimationBindingCache(const GenericAnimationBindingCache&) = delete;
     GenericAnimationBindingCache& operator=(const GenericAnimationBindingCache&) = delete;
 

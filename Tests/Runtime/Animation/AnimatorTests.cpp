@@ -1709,6 +1709,7 @@ TEST_F(AnimatorTest, AReloadOfTheScriptDomainForgetsTheScriptClassesBindingTable
 // until the script domain reloads; the runtime's clean-up frees them all.
 TEST_F(AnimatorTest, EachNewlyBoundClassTakesOneAnimationBlockUntilCleanup)
 {
+    SKIP_WHERE_THE_SYSTEM_HEAP_TAKES_THE_LABELS();
     using namespace VexelEngine::Animation;
     MonoScript& script = NewScript<Stride>();
     MonoBehaviour& behaviour = NewSwayingRiderRunning(script);
